@@ -1,0 +1,48 @@
+#include "GuiTestEnvironment.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace
+{
+std::atomic<int> xErrors { 0 };
+
+int logXError (Display* display, XErrorEvent* event)
+{
+    char text[256] = {};
+    XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+    std::fprintf (stderr, "X error (ignored): %s, request %d.%d\n",
+                  text, (int) event->request_code, (int) event->minor_code);
+    xErrors.fetch_add (1, std::memory_order_relaxed);
+    return 0;
+}
+
+int logXIOError (Display*)
+{
+    // Xlib ends the program when this returns; say why before it does.
+    std::fprintf (stderr, "X I/O error: lost the connection to the display\n");
+    return 0;
+}
+
+const auto* const registeredEnvironment = ::testing::AddGlobalTestEnvironment (new GuiTestEnvironment());
+} // namespace
+
+void GuiTestEnvironment::SetUp()
+{
+    (void) registeredEnvironment;
+    XSetErrorHandler (logXError);
+    XSetIOErrorHandler (logXIOError);
+    juceGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+}
+
+void GuiTestEnvironment::TearDown()
+{
+    juceGui.reset();
+}
+
+int GuiTestEnvironment::xErrorCount()
+{
+    return xErrors.load (std::memory_order_relaxed);
+}
