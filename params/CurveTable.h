@@ -1,0 +1,59 @@
+#pragma once
+
+#include "RelaxedAtomic.h"
+
+/** The formulas a CurveTable can be filled with. */
+enum class CurveKind : int
+{
+    LogFrequency = 800,
+    LogTaper = 810,
+    DecibelToGain = 812,
+    EqualPowerFall = 820,
+    EqualPowerRise = 821,
+    DecibelMeter = 830,
+    SineBipolar = 840,
+    QuarterSine = 842,
+    QuarterCosine = 843,
+    SineSquared = 845
+};
+
+/** The analytic inverses understood by normaliseOnCurve. */
+enum class NormaliseCurve : int
+{
+    Logarithmic = 0,
+    LogTaper = 10
+};
+
+/** Number of points of a made table. */
+constexpr int curveTablePoints = 1024;
+
+/** A new zero-filled array of curveTablePoints + 1 floats, or nullptr when no memory is available.
+    Release it with releaseCurveValues. */
+float* allocateCurveValues();
+
+/** Releases an array from allocateCurveValues (nullptr is fine). */
+void releaseCurveValues (float* values);
+
+/** A 1024-point function of a position 0..1, filled once and read by linear interpolation.
+
+    A plain record: copying it copies the pointer, never the array. The array
+    belongs to whoever called init (the parameter store), which releases it.
+*/
+struct CurveTable
+{
+    /** Makes the table: 1024 points, all 0, and value 0. Leaves values null when no memory is available. */
+    void init();
+
+    /** Computes the points for kind (a CurveKind code) from a and b, then the guard point and value. */
+    void fill (int kind, float a, float b);
+
+    /** The interpolated value at position (0..1); also kept in value. */
+    float lookup (float position);
+
+    int size = 0;
+    float* values = nullptr;          // size + 1 floats; the last repeats the one before it
+    RelaxedAtomic<float> value;       // last lookup result; lookups may run on several threads at once
+};
+
+/** The position at which curve (a NormaliseCurve code) from min to max reaches value; -999.9 for an unknown curve. */
+float normaliseOnCurve (float value, float min, float max, int curve);
