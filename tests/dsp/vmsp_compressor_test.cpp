@@ -466,3 +466,44 @@ TEST(Compressor, NaNSettingsSpreadIntoTheOutput)
     release.processSample(0.5f);
     EXPECT_TRUE(std::isnan(release.envelope));
 }
+
+struct TimeConstantRow
+{
+    std::string name;
+    float rate;
+    float attack;
+    float release;
+    float start;
+    float input;
+    float expectedAfterOneTimeConstant;
+};
+
+class CompressorTimeConstants : public ::testing::TestWithParam<TimeConstantRow>
+{
+};
+
+TEST_P(CompressorTimeConstants, EnvelopeMovesAboutOneTimeConstantPerTime)
+{
+    const TimeConstantRow row = GetParam();
+    vmsp_compressor c;
+    c.setSampleRate(row.rate);
+    c.setAttack(row.attack);
+    c.setRelease(row.release);
+    c.envelope = row.start;
+    const float time = row.input > row.start ? row.attack : row.release;
+    const int samples = static_cast<int>(std::lround(time * row.rate));
+    for (int i = 0; i < samples; ++i)
+        c.processSample(row.input);
+    EXPECT_NEAR(c.envelope, row.expectedAfterOneTimeConstant, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, CompressorTimeConstants,
+    ::testing::Values(
+        // Release: decays to 1/e of full scale in silence.
+        TimeConstantRow { "Release100msAt44100", 44100.0f, 0.001f, 0.1f, 1.0f, 0.0f, 0.36788f },
+        TimeConstantRow { "Release50msAt96000", 96000.0f, 0.001f, 0.05f, 1.0f, 0.0f, 0.36788f },
+        // Attack with a release far slower: rises to 1 - 1/e of the input.
+        TimeConstantRow { "Attack10msAt48000", 48000.0f, 0.01f, 1000.0f, 0.0f, 1.0f, 0.63212f },
+        TimeConstantRow { "Attack1msAt44100", 44100.0f, 0.001f, 1000.0f, 0.0f, 0.5f, 0.31606f }),
+    [](const ::testing::TestParamInfo<TimeConstantRow>& info) { return info.param.name; });
