@@ -1,0 +1,378 @@
+#include "Stonemarch2AudioProcessor.h"
+
+#include "Stonemarch2AudioProcessorEditor.h"
+#include "Stonemarch2StateText.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Indices of the six parameters, which are also the host parameter indices.
+enum ParameterIndex : int
+{
+    ratioIndex = 0,
+    attackIndex = 1,
+    releaseIndex = 2,
+    sensitivityIndex = 3,
+    makeUpGainIndex = 4,
+    mixIndex = 5
+};
+
+bool isParameterIndex(int index) noexcept
+{
+    return index >= 0 && index < Stonemarch2AudioProcessor::numParameters;
+}
+
+// The value texts are asked for with a length of 12, but the Attack, Release
+// and Mix texts are printed without a bound; a normalised value far outside
+// 0..1 (from a host state or a preset) prints up to 42 characters. The
+// buffers are large enough for any float.
+constexpr int textBufferSize = 64;
+constexpr int textLength = 12;
+} // namespace
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Stonemarch2AudioProcessor();
+}
+
+Stonemarch2AudioProcessor::Stonemarch2AudioProcessor()
+{
+    editorWidth = 700;
+    editorHeight = 220;
+
+    lastSampleRate = getSampleRate();
+    vmsp_sampleRate.store(static_cast<float>(lastSampleRate), std::memory_order_relaxed);
+
+    paramManager = std::make_unique<ParameterManager>();
+
+    parametersChanged.store(true, std::memory_order_relaxed);
+
+    presetName = "DEFAULT";
+    presetRootTag = "SM2PresetFile";
+
+    currentPresetIndex = 0;
+
+    lowPassLeft.setSampleRate(static_cast<float>(lastSampleRate));
+    lowPassRight.setSampleRate(static_cast<float>(lastSampleRate));
+    lowPassLeft.setFrequency(9200.0f);
+    lowPassRight.setFrequency(9200.0f);
+
+    meterFollower.init();
+    meterFollower.setParameter(EnvelopeParam::RiseTime, 0.2f);
+    meterFollower.setParameter(EnvelopeParam::FallTime, 0.09f);
+
+    compressor.setInputGain(0.0f);
+    compressor.setThreshold(-10.0f);
+    compressor.setAttack(10.0f);
+    compressor.setRelease(100.0f);
+    compressor.setRatio(2.0f);
+    compressor.setOutputGain(0.0f);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const float plainDefault = paramManager->getDefaultValue(i);
+        const float normalisedDefault = paramManager->plainToNormalised(i, plainDefault);
+        setParameterNotifyingHost(i, normalisedDefault);
+    }
+
+    // No audio thread exists yet: the blocks take the defaults right away.
+    applyPendingSettings();
+}
+
+Stonemarch2AudioProcessor::~Stonemarch2AudioProcessor()
+{
+    paramManager.reset();
+}
+
+const juce::String Stonemarch2AudioProcessor::getName() const
+{
+    return "Stonemarch2";
+}
+
+void Stonemarch2AudioProcessor::prepareToPlay(double, int)
+{
+}
+
+void Stonemarch2AudioProcessor::releaseResources()
+{
+}
+
+double Stonemarch2AudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool Stonemarch2AudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool Stonemarch2AudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* Stonemarch2AudioProcessor::createEditor()
+{
+    return new Stonemarch2AudioProcessorEditor(*this);
+}
+
+bool Stonemarch2AudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int Stonemarch2AudioProcessor::getNumParameters()
+{
+    return numParameters;
+}
+
+// Indices outside 0..5 are never asked for by the wrappers or the editor; they
+// get neutral answers instead of a new entry in the parameter model's tables.
+const juce::String Stonemarch2AudioProcessor::getParameterName(int index)
+{
+    if (!isParameterIndex(index))
+        return {};
+
+    return juce::String::fromUTF8(paramManager->getName(index).c_str());
+}
+
+float Stonemarch2AudioProcessor::getParameter(int index)
+{
+    if (!isParameterIndex(index))
+        return 0.0f;
+
+    return paramManager->getNormalisedValue(index);
+}
+
+const juce::String Stonemarch2AudioProcessor::getParameterText(int index)
+{
+    if (!isParameterIndex(index))
+        return {};
+
+    char valueText[textBufferSize] = {};
+    char unitsText[textBufferSize] = {};
+    paramManager->getValueText(index, valueText, textLength);
+    paramManager->getUnitsText(index, unitsText, textLength);
+
+    const auto unitsLength = strnlen(unitsText, static_cast<size_t>(textLength));
+    return juce::String::fromUTF8(valueText)
+           + juce::String::fromUTF8(unitsText, static_cast<int>(unitsLength));
+}
+
+void Stonemarch2AudioProcessor::setParameter(int index, float value)
+{
+    if (isParameterIndex(index))
+    {
+        paramManager->setNormalisedValue(index, value);
+        const float plain = paramManager->getPlainValue(index);
+
+        float setting = plain;
+        switch (index)
+        {
+            case attackIndex:
+            case releaseIndex:
+                // milliseconds to seconds, in single precision
+                setting = plain * 0.001f;
+                break;
+            case mixIndex:
+                // the smoother glides the normalised value, not the percentage
+                setting = value;
+                break;
+            default:
+                break;
+        }
+
+        pendingSettings[static_cast<size_t>(index)].store(setting, std::memory_order_relaxed);
+        pendingMask.fetch_or(1u << index, std::memory_order_release);
+    }
+
+    parametersChanged.store(true, std::memory_order_relaxed);
+}
+
+void Stonemarch2AudioProcessor::applyPendingSettings() noexcept
+{
+    const std::uint32_t mask = pendingMask.exchange(0, std::memory_order_acquire);
+    if (mask == 0)
+        return;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        if ((mask & (1u << i)) == 0)
+            continue;
+
+        const float setting = pendingSettings[static_cast<size_t>(i)].load(std::memory_order_relaxed);
+        switch (i)
+        {
+            case ratioIndex:       compressor.setRatio(setting); break;
+            case attackIndex:      compressor.setAttack(setting); break;
+            case releaseIndex:     compressor.setRelease(setting); break;
+            case sensitivityIndex: compressor.setThreshold(setting); break;
+            case makeUpGainIndex:  compressor.setOutputGain(setting); break;
+            case mixIndex:         mixSmoother.setTarget(setting); break;
+            default: break;
+        }
+    }
+}
+
+int Stonemarch2AudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int Stonemarch2AudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void Stonemarch2AudioProcessor::setCurrentProgram(int)
+{
+}
+
+const juce::String Stonemarch2AudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void Stonemarch2AudioProcessor::changeProgramName(int, const juce::String&)
+{
+}
+
+//==============================================================================
+// Audio path
+
+void Stonemarch2AudioProcessor::updateSampleRate()
+{
+    lastSampleRate = getSampleRate();
+    const float rate = static_cast<float>(lastSampleRate);
+
+    vmsp_setSampleRate(rate);
+    // From the rate this instance has just set, not from the shared value,
+    // which another instance on another audio thread may have changed since.
+    meterFollower.updateCoefficientsForRate(rate);
+
+    lowPassLeft.setSampleRate(rate);
+    lowPassRight.setSampleRate(rate);
+    mixSmoother.setSampleRate(rate);
+    compressor.setSampleRate(rate);
+}
+
+void Stonemarch2AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    applyPendingSettings();
+
+    // A rate that is not a number compares unequal and counts as new.
+    if (!(getSampleRate() == lastSampleRate))
+        updateSampleRate();
+
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+
+    for (int ch = ins; ch < outs && ch < channels; ++ch)
+        buffer.clear(ch, 0, n);
+
+    if (n <= 0 || channels <= 0)
+        return;
+
+    // The mix is formed in single precision in this order: the wet product,
+    // the dry product, their sum. The dry sample is never clamped; the
+    // low-passes see only the clamped wet signal.
+    if (outs == 1 || channels == 1)
+    {
+        float* data = buffer.getWritePointer(0);
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float x = data[j];
+            float w = compressor.processSample(x);
+            if (w < -1.0f)
+                w = -1.0f;
+            else if (w > 1.0f)
+                w = 1.0f;
+            const float m = mixSmoother.getNextValue();
+            const float f = lowPassLeft.processSample(w);
+            const float wet = f * m;
+            const float dry = (1.0f - m) * x;
+            data[j] = wet + dry;
+            meterFollower.process(m * compressor.gainReductionDb);
+        }
+    }
+    else
+    {
+        float* left = buffer.getWritePointer(0);
+        float* right = buffer.getWritePointer(1);
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float xL = left[j];
+            const float xR = right[j];
+            float wL = 0.0f;
+            float wR = 0.0f;
+            compressor.processStereo(xL, xR, &wL, &wR);
+            if (wL < -1.0f)
+                wL = -1.0f;
+            else if (wL > 1.0f)
+                wL = 1.0f;
+            if (wR < -1.0f)
+                wR = -1.0f;
+            else if (wR > 1.0f)
+                wR = 1.0f;
+            const float m = mixSmoother.getNextValue();
+            const float wetL = lowPassLeft.processSample(wL) * m;
+            const float dryL = (1.0f - m) * xL;
+            left[j] = wetL + dryL;
+            const float wetR = lowPassRight.processSample(wR) * m;
+            const float dryR = (1.0f - m) * xR;
+            right[j] = wetR + dryR;
+            meterFollower.process(m * compressor.gainReductionDb);
+        }
+    }
+}
+
+float Stonemarch2AudioProcessor::getGainReductionMeter() const
+{
+    const float v = meterFollower.value.load(std::memory_order_relaxed);
+    return std::fmin(std::fabs(v), 20.0f) / 20.0f;
+}
+
+//==============================================================================
+// Host state
+
+void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::XmlElement root("Root");
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* child = root.createNewChildElement(juce::String(i));
+        child->addTextElement(stonemarch::stateValueText(paramManager->getNormalisedValue(i)));
+    }
+
+    copyXmlToBinary(root, destData);
+}
+
+void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const std::unique_ptr<juce::XmlElement> root = getXmlFromBinary(data, sizeInBytes);
+    if (root == nullptr)
+        return;
+
+    // Every child node counts, text nodes directly in the root included (their
+    // tag is empty and reads as index 0).
+    for (int c = 0; c < root->getNumChildElements(); ++c)
+    {
+        const juce::XmlElement* child = root->getChildElement(c);
+        const float value = static_cast<float>(stonemarch::readLeadingNumber(child->getAllSubText()));
+        const int index = stonemarch::readLeadingInt(child->getTagName());
+        setParameter(index, value);
+    }
+
+    parametersChanged.store(true, std::memory_order_relaxed);
+}

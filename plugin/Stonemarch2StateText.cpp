@@ -1,0 +1,72 @@
+#include "Stonemarch2StateText.h"
+
+#include <climits>
+#include <locale>
+#include <sstream>
+
+namespace stonemarch
+{
+juce::String stateValueText(float value)
+{
+    // JUCE formats a double with 0 decimal places through a stream in the
+    // classic locale with the default precision of 6.
+    return juce::String(static_cast<double>(value));
+}
+
+juce::String presetValueText(float value)
+{
+    // A stream in the default float format with precision 20 writes exactly
+    // what %.20g writes; the classic locale keeps the decimal point a '.'.
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(20);
+    stream << static_cast<double>(value);
+    return juce::String(stream.str());
+}
+
+double readLeadingNumber(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    // JUCE's reader also accepts "nan" and "inf"; neither is a number here.
+    const auto c = *p;
+    if (c == 'n' || c == 'N' || c == 'i' || c == 'I')
+        return 0.0;
+
+    return text.getDoubleValue();
+}
+
+int readLeadingInt(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    // C's isspace in the C locale.
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        ++p;
+
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    long long magnitude = 0;
+    const long long limit = static_cast<long long>(INT_MAX) + 1;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+    {
+        magnitude = magnitude * 10 + static_cast<long long>(c - '0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+
+    if (negative)
+        return static_cast<int>(-magnitude);
+
+    return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+} // namespace stonemarch
