@@ -22,8 +22,15 @@ packages=(
     clang libclang-rt-14-dev
     # headless editor tests: virtual display, software OpenGL, screenshots
     xvfb xauth libgl1-mesa-dri imagemagick
+    # value-text tests under a process locale with a decimal comma
+    locales
 )
 
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${packages[@]}"
+
+# A locale with a decimal comma for the value-text tests (no-op when it exists).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
