@@ -107,7 +107,8 @@ TEST (SixParameters, AreTheOnlyParameters)
 //==============================================================================
 TEST (RatioCurve, LogScaleIsOneOverLnOf12100InSinglePrecision)
 {
-    EXPECT_EQ (ratioCurveLogScale, 1.0f / std::log (12100.0f));
+    volatile float base = 12100.0f;   // the C library's logf at run time, not a folded constant
+    EXPECT_EQ (ratioCurveLogScale, 1.0f / std::log (static_cast<float> (base)));
     EXPECT_NEAR (ratioCurveLogScale, 0.1063721f, 1.0e-7f);
 }
 

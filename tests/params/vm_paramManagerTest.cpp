@@ -682,21 +682,38 @@ TEST (ParameterTable, ValuesOfExistingIdsCanBeSharedBetweenThreads)
     vm_paramManager manager;
     for (int i = 0; i < 3; ++i)
         manager.addParameter (i, "p", "p", "", 0.0f, 100.0f, 0.0f, code (ParamType::Linear));
+    manager.addParameter (3, "f", "f", "Hz", 20.0f, 20000.0f, 20.0f, code (ParamType::Logarithmic));
+
+    // Non-sync types get no tempo-sync entry from addParameter: make them before sharing.
+    for (int i = 0; i < 4; ++i)
+        manager.setTempoSyncFlag (i, 0);
 
     std::atomic<bool> stop { false };
     std::thread writer ([&]
     {
         for (int k = 0; k < 20000; ++k)
-            manager.setNormalisedValue (k % 3, static_cast<float> (k % 101) * 0.01f);
+        {
+            manager.setNormalisedValue (k % 4, static_cast<float> (k % 101) * 0.01f);
+            manager.setTempoSyncFlag (k % 4, k & 1);
+            manager.setRandomisable (k % 4, (k & 2) != 0);
+        }
         stop = true;
     });
 
     float sum = 0.0f;
+    char text[16];
+
     while (! stop)
-        for (int i = 0; i < 3; ++i)
-            sum += manager.getNormalisedValue (i) + manager.getPlainValue (i);
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            sum += manager.getNormalisedValue (i) + manager.getPlainValue (i) + manager.getScaledValue (i);
+            sum += static_cast<float> (manager.getTempoSyncFlag (i) + (manager.isRandomisable (i) ? 1 : 0));
+            manager.getValueText (i, text, 12);
+        }
+    }
 
     writer.join();
     EXPECT_GE (sum, 0.0f);
-    EXPECT_EQ (manager.getNumParameters(), 3);
+    EXPECT_EQ (manager.getNumParameters(), 4);
 }
