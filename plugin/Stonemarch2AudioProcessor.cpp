@@ -30,6 +30,10 @@ bool isParameterIndex(int index) noexcept
 // buffers are large enough for any float.
 constexpr int textBufferSize = 64;
 constexpr int textLength = 12;
+
+// The first four bytes of a state block: 'V', 'C', '2', '!' read as one
+// little-endian number.
+constexpr int stateBlockMagic = 0x21324356;
 } // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -352,7 +356,23 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         child->addTextElement(stonemarch::stateValueText(paramManager->getNormalisedValue(i)));
     }
 
-    copyXmlToBinary(root, destData);
+    // JUCE's XML state block: the magic number, the length of the text, the
+    // element on one line, a zero byte. JUCE 7's copyXmlToBinary would put an
+    // XML declaration before the element; the block keeps the form that
+    // saved projects already hold, which getXmlFromBinary reads either way.
+    {
+        juce::MemoryOutputStream out(destData, false);
+        out.writeInt(stateBlockMagic);
+        out.writeInt(0);
+        root.writeTo(out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        out.writeByte(0);
+    }
+
+    const auto textLength = static_cast<juce::uint32>(destData.getSize() - 9);
+    juce::uint8 lengthBytes[4];
+    for (int i = 0; i < 4; ++i)
+        lengthBytes[i] = static_cast<juce::uint8>(textLength >> (8 * i));
+    destData.copyFrom(lengthBytes, 4, sizeof(lengthBytes));
 }
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)

@@ -6,6 +6,19 @@
 namespace
 {
 const char* const errorLoadingPresetName = "Error Loading Preset";
+
+// Parses a preset document. JUCE's parser hands back an element whose start
+// tag was cut short (a file truncated between two attributes, or after the
+// tag name) without reporting an error, which would apply a partial preset
+// with zeros for the rest; a document that does not end with '>' is refused.
+std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
+{
+    if (!text.trimEnd().endsWithChar('>'))
+        return nullptr;
+
+    juce::XmlDocument document(text);
+    return document.getDocumentElement();
+}
 }
 
 void Stonemarch2AudioProcessor::writePresetAttributes(juce::XmlElement& element)
@@ -63,9 +76,11 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
 
 void Stonemarch2AudioProcessor::loadPresetFile(juce::File source)
 {
+    // The file is read as text first, so a preset cannot pull in other files
+    // through external entities.
     std::unique_ptr<juce::XmlElement> element;
-    if (source != juce::File())
-        element = juce::XmlDocument::parse(source);
+    if (source.existsAsFile())
+        element = parsePresetDocument(source.loadFileAsString());
 
     if (element != nullptr && element->hasTagName(presetRootTag))
         applyPresetXml(*element);
@@ -83,8 +98,7 @@ void Stonemarch2AudioProcessor::getPresetAsText(juce::String& out)
 
 void Stonemarch2AudioProcessor::loadPresetFromText(const juce::String& text)
 {
-    juce::XmlDocument document(text);
-    const std::unique_ptr<juce::XmlElement> element = document.getDocumentElement();
+    const std::unique_ptr<juce::XmlElement> element = parsePresetDocument(text);
 
     if (element != nullptr)
         applyPresetXml(*element);

@@ -1,0 +1,403 @@
+// Preset files, preset text and the preset folders.
+
+#include "Stonemarch2AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace
+{
+std::vector<float> allValues(Stonemarch2AudioProcessor& p)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 6; ++i)
+        v.push_back(p.getParameter(i));
+    return v;
+}
+
+// Six distinct values that need all their digits, and the flag cleared.
+void prepare(Stonemarch2AudioProcessor& p)
+{
+    const float values[] = { 0.123456789f, 0.3f, 0.0001f, 1.0f / 3.0f, 0.999f, 0.25f };
+    for (int i = 0; i < 6; ++i)
+        p.setParameter(i, values[i]);
+    p.parametersChanged = false;
+}
+
+std::string percent20g(float v)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.20g", static_cast<double>(v));
+    return text;
+}
+
+class PresetFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                     .getNonexistentChildFile("stonemarch2-presets", "", false);
+        ASSERT_TRUE(folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+} // namespace
+
+//==============================================================================
+TEST_F(PresetFolder, SavingAndLoadingBringsBackTheSameValuesAndName)
+{
+    Stonemarch2AudioProcessor a;
+    prepare(a);
+    const auto file = folder.getChildFile("Punchy Drums.vmpreset");
+    ASSERT_TRUE(a.savePresetFile(file));
+    EXPECT_EQ(a.presetName, "Punchy Drums");
+    EXPECT_TRUE(a.parametersChanged.load());
+
+    Stonemarch2AudioProcessor b;
+    b.parametersChanged = false;
+    b.loadPresetFile(file);
+    EXPECT_EQ(allValues(b), allValues(a));
+    EXPECT_EQ(b.presetName, "Punchy Drums");
+    EXPECT_TRUE(b.parametersChanged.load());
+}
+
+TEST_F(PresetFolder, TheFileHasTheDeclarationWrappedAttributesAndCrLfLineEnds)
+{
+    Stonemarch2AudioProcessor p;
+    const auto file = folder.getChildFile("Default Preset.vmpreset");
+    ASSERT_TRUE(p.savePresetFile(file));
+
+    juce::MemoryBlock mb;
+    ASSERT_TRUE(file.loadFileAsData(mb));
+    const std::string text(static_cast<const char*>(mb.getData()), mb.getSize());
+
+    // The attributes already on a line are counted before each new one; past
+    // 60 bytes the next one starts a line indented by the tag's length + 1,
+    // then comes the attribute's own leading blank.
+    const std::string indent(14 + 1, ' ');
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                 "<SM2PresetFile pluginVersion=\"2.0.1\" presetName=\"Default Preset\" 0=\""
+                                 + percent20g(p.getParameter(0)) + "\"\r\n" + indent
+                                 + "1=\"0\" 2=\"0\" 3=\"0.3333333432674407959\" 4=\"0.16666667163372039795\"\r\n"
+                                 + indent + "5=\"1\"/>\r\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(PresetFolder, SavingOverAnExistingPresetReplacesItWhole)
+{
+    const auto file = folder.getChildFile("Old.vmpreset");
+    ASSERT_TRUE(file.replaceWithText(std::string(4000, 'x')));
+
+    Stonemarch2AudioProcessor p;
+    ASSERT_TRUE(p.savePresetFile(file));
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE(text.startsWith("<?xml"));
+    EXPECT_TRUE(text.endsWith("/>\r\n"));
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
+}
+
+TEST_F(PresetFolder, AFailedWriteReturnsFalseButStillNamesThePresetAndRaisesTheFlag)
+{
+    Stonemarch2AudioProcessor p;
+    p.parametersChanged = false;
+    EXPECT_FALSE(p.savePresetFile(folder.getChildFile("missing/Lost Preset.vmpreset")));
+    EXPECT_EQ(p.presetName, "Lost Preset");
+    EXPECT_TRUE(p.parametersChanged.load());
+
+    EXPECT_FALSE(p.savePresetFile(juce::File()));
+    EXPECT_EQ(p.presetName, "");
+}
+
+class FailedWrite : public PresetFolder, public ::testing::WithParamInterface<rlim_t>
+{
+};
+
+TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
+{
+    // A file-size limit makes the write fail outright (limit 0) or stop short
+    // (a partial write, as on a full disk), whoever runs the test.
+    const auto file = folder.getChildFile("Keep.vmpreset");
+    const juce::String original = "<SM2PresetFile presetName=\"Keep\" 0=\"0.5\"/>";
+    ASSERT_TRUE(file.replaceWithText(original));
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = GetParam();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    const bool written = p.savePresetFile(file);
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(file.loadFileAsString(), original);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }));
+
+//==============================================================================
+struct BadFileCase
+{
+    const char* name;
+    const char* content; // nullptr: no file at all
+};
+
+class UnreadablePresetFile : public PresetFolder, public ::testing::WithParamInterface<BadFileCase>
+{
+};
+
+TEST_P(UnreadablePresetFile, NamesThePresetAsAnErrorAndChangesNoValue)
+{
+    const auto file = folder.getChildFile("bad.vmpreset");
+    if (GetParam().content != nullptr)
+        ASSERT_TRUE(file.replaceWithText(GetParam().content));
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    p.loadPresetFile(file);
+
+    EXPECT_EQ(p.presetName, "Error Loading Preset");
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadablePresetFile,
+    ::testing::Values(BadFileCase { "Missing", nullptr }, BadFileCase { "Empty", "" },
+                      BadFileCase { "NotXml", "just some words" },
+                      BadFileCase { "TruncatedBetweenAttributes", "<SM2PresetFile presetName=\"x\" 0=\"0.5\"" },
+                      BadFileCase { "TruncatedAfterTheTag", "<?xml version=\"1.0\"?>\r\n\r\n<SM2PresetFile" },
+                      BadFileCase { "TruncatedInAValue", "<SM2PresetFile presetName=\"x\" 0=\"0.5" },
+                      BadFileCase { "OtherTag", "<Root presetName=\"x\" 0=\"0.5\"/>" },
+                      BadFileCase { "BinaryJunk", "\x01\x02\x03\xff" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnreadablePresetFileInput, AFileWithoutAPathIsAnError)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    p.loadPresetFile(juce::File());
+    EXPECT_EQ(p.presetName, "Error Loading Preset");
+    EXPECT_EQ(allValues(p), before);
+}
+
+TEST_F(PresetFolder, ATagDifferingOnlyInLetterCaseIsApplied)
+{
+    const auto file = folder.getChildFile("case.vmpreset");
+    ASSERT_TRUE(file.replaceWithText("<sm2presetFILE presetName=\"Case\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" "
+                                     "3=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>"));
+    Stonemarch2AudioProcessor p;
+    p.loadPresetFile(file);
+    EXPECT_EQ(p.presetName, "Case");
+    EXPECT_EQ(allValues(p), std::vector<float>(6, 0.5f));
+}
+
+//==============================================================================
+TEST(PresetText, IsTheElementAloneOnOneLine)
+{
+    Stonemarch2AudioProcessor p;
+    juce::String out = "previous content";
+    p.parametersChanged = false;
+    p.getPresetAsText(out);
+
+    std::string expected = "<SM2PresetFile pluginVersion=\"2.0.1\" presetName=\"DEFAULT\"";
+    for (int i = 0; i < 6; ++i)
+        expected += " " + std::to_string(i) + "=\"" + percent20g(p.getParameter(i)) + "\"";
+    expected += "/>";
+    EXPECT_EQ(out.toStdString(), expected);
+    EXPECT_EQ(p.presetName, "DEFAULT");
+    EXPECT_FALSE(p.parametersChanged.load());
+}
+
+struct NumberCase
+{
+    float value;
+    const char* text;
+};
+
+class PresetNumberText : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(PresetNumberText, HasTwentySignificantDigits)
+{
+    Stonemarch2AudioProcessor p;
+    p.setParameter(5, GetParam().value);
+    juce::String out;
+    p.getPresetAsText(out);
+    EXPECT_TRUE(out.contains(" 5=\"" + juce::String(GetParam().text) + "\"/>")) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
+                         ::testing::Values(NumberCase { 0.0f, "0" }, NumberCase { 1.0f, "1" },
+                                           NumberCase { 0.5f, "0.5" },
+                                           NumberCase { 0.3f, "0.30000001192092895508" },
+                                           NumberCase { 0.0001f, "9.9999997473787516356e-05" },
+                                           NumberCase { -2.0f, "-2" }));
+
+TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
+{
+    // Hosts may switch the C locale; the preset numbers must keep their '.'.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old != nullptr ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    Stonemarch2AudioProcessor p;
+    p.setParameter(5, 0.5f);
+    juce::String out;
+    p.getPresetAsText(out);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
+}
+
+TEST(PresetText, RoundTripsTheValuesAndANameThatNeedsEscaping)
+{
+    Stonemarch2AudioProcessor a;
+    prepare(a);
+    a.setPresetName("Drums \"A\" <&> 'B'");
+    juce::String text;
+    a.getPresetAsText(text);
+
+    Stonemarch2AudioProcessor b;
+    b.parametersChanged = false;
+    b.loadPresetFromText(text);
+    EXPECT_EQ(allValues(b), allValues(a));
+    EXPECT_EQ(b.presetName, "Drums \"A\" <&> 'B'");
+    EXPECT_TRUE(b.parametersChanged.load());
+}
+
+TEST_F(PresetFolder, TextLoadingAcceptsAWholePresetFile)
+{
+    Stonemarch2AudioProcessor a;
+    prepare(a);
+    const auto file = folder.getChildFile("Whole.vmpreset");
+    ASSERT_TRUE(a.savePresetFile(file));
+
+    Stonemarch2AudioProcessor b;
+    b.loadPresetFromText(file.loadFileAsString());
+    EXPECT_EQ(allValues(b), allValues(a));
+    EXPECT_EQ(b.presetName, "Whole");
+}
+
+class IgnoredPresetText : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(IgnoredPresetText, ChangesNeitherTheNameNorTheValues)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    p.presetName = "Kept";
+    const auto before = allValues(p);
+    p.loadPresetFromText(GetParam());
+    EXPECT_EQ(p.presetName, "Kept");
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, IgnoredPresetText,
+                         ::testing::Values("", "not xml at all", "<SM2PresetFile 0=\"0.5\"", "<SM2PresetFile",
+                                           "<Root presetName=\"x\" 0=\"0.5\"/>",
+                                           "<?xml version=\"1.0\"?>"));
+
+//==============================================================================
+struct ApplyCase
+{
+    const char* name;
+    const char* xml;
+    const char* presetName;
+    std::vector<float> values;
+};
+
+class PresetElement : public ::testing::TestWithParam<ApplyCase>
+{
+};
+
+TEST_P(PresetElement, IsAppliedAttributeByAttribute)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    p.loadPresetFromText(GetParam().xml);
+    EXPECT_EQ(p.presetName, GetParam().presetName);
+    EXPECT_EQ(allValues(p), GetParam().values);
+    EXPECT_TRUE(p.parametersChanged.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, PresetElement,
+    ::testing::Values(
+        ApplyCase { "MissingAttributeIsZero",
+                    "<SM2PresetFile presetName=\"A\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>", "A",
+                    { 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f } },
+        ApplyCase { "MissingNameIsEmpty", "<SM2PresetFile 0=\"1\" 1=\"1\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1\"/>", "",
+                    { 1, 1, 1, 1, 1, 1 } },
+        ApplyCase { "AnyVersion",
+                    "<SM2PresetFile pluginVersion=\"1.0\" presetName=\"V\" 0=\"0.1\" 1=\"0.2\" 2=\"0.3\" 3=\"0.4\" "
+                    "4=\"0.5\" 5=\"0.6\"/>",
+                    "V", { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f } },
+        ApplyCase { "OutOfRangeUnclamped", "<SM2PresetFile presetName=\"R\" 0=\"2\" 1=\"-1\" 2=\"0\" 3=\"0\" 4=\"0\" 5=\"0\"/>",
+                    "R", { 2.0f, -1.0f, 0, 0, 0, 0 } },
+        ApplyCase { "NonNumbersAreZero",
+                    "<SM2PresetFile presetName=\"N\" 0=\"abc\" 1=\"nan\" 2=\"inf\" 3=\"\" 4=\" 0.25x\" 5=\"1e-1\"/>", "N",
+                    { 0, 0, 0, 0, 0.25f, 0.1f } },
+        ApplyCase { "NamesMatchExactly",
+                    "<SM2PresetFile presetName=\"E\" 00=\"0.5\" 1 =\"0.5\" 2=\"0.2\" 3=\"0.3\" 4=\"0.4\" 5=\"0.5\"/>",
+                    "E", { 0, 0.5f, 0.2f, 0.3f, 0.4f, 0.5f } },
+        ApplyCase { "ChildrenIgnored",
+                    "<SM2PresetFile presetName=\"C\" 0=\"0.1\" 1=\"0.1\" 2=\"0.1\" 3=\"0.1\" 4=\"0.1\" 5=\"0.1\">"
+                    "<x 0=\"0.9\"/>text</SM2PresetFile>",
+                    "C", std::vector<float>(6, 0.1f) }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PresetElementApply, NotifiesTheHostOfEachValueAndOfTheChange)
+{
+    struct Counter : juce::AudioProcessorListener
+    {
+        std::vector<int> indices;
+        int displayUpdates = 0;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { indices.push_back(index); }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++displayUpdates; }
+    } counter;
+
+    Stonemarch2AudioProcessor p;
+    p.addListener(&counter);
+    p.loadPresetFromText("<SM2PresetFile presetName=\"H\" 0=\"0.5\"/>");
+    p.removeListener(&counter);
+    EXPECT_EQ(counter.indices, (std::vector<int> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(counter.displayUpdates, 1);
+}
+
+//==============================================================================
+TEST(PresetFolders, LieUnderTheCommonApplicationDataFolder)
+{
+    const auto base = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory);
+    if (!base.exists())
+        GTEST_SKIP() << "no common application data folder here";
+
+    EXPECT_EQ(getPresetFolder(0).getFullPathName(), base.getFullPathName() + "/Audio Velmora/SM2/Presets/Factory");
+    EXPECT_EQ(getPresetFolder(1).getFullPathName(), base.getFullPathName() + "/Audio Velmora/SM2/Presets/User");
+    EXPECT_EQ(getPresetFolder(2), base);
+    EXPECT_EQ(getPresetFolder(3), juce::File());
+    EXPECT_EQ(getPresetFolder(-1), juce::File());
+}

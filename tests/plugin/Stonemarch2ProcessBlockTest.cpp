@@ -1,0 +1,376 @@
+// The audio path: sample-rate set-up, the mono and linked-stereo loops, the
+// meter. Each output is compared bit for bit with a chain of the same DSP
+// blocks run by hand in the documented order.
+
+#include "Stonemarch2AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace
+{
+// The processor's chain built from separate blocks, set up the same way.
+struct ReferenceChain
+{
+    vmsp_filter_butterworth_first_order_low_pass lowPassLeft;
+    vmsp_filter_butterworth_first_order_low_pass lowPassRight;
+    vmsp_compressor compressor;
+    vmsp_envelope_follower meter;
+    vmsp_smoother mix;
+
+    explicit ReferenceChain(Stonemarch2AudioProcessor& p)
+    {
+        lowPassLeft.setFrequency(9200.0f);
+        lowPassRight.setFrequency(9200.0f);
+        meter.init();
+        meter.setParameter(EnvelopeParam::RiseTime, 0.2f);
+        meter.setParameter(EnvelopeParam::FallTime, 0.09f);
+        compressor.setRatio(p.paramManager->getPlainValue(0));
+        compressor.setAttack(p.paramManager->getPlainValue(1) * 0.001f);
+        compressor.setRelease(p.paramManager->getPlainValue(2) * 0.001f);
+        compressor.setThreshold(p.paramManager->getPlainValue(3));
+        compressor.setOutputGain(p.paramManager->getPlainValue(4));
+        mix.setTarget(p.getParameter(5));
+    }
+
+    void setRate(float rate)
+    {
+        meter.updateCoefficientsForRate(rate);
+        lowPassLeft.setSampleRate(rate);
+        lowPassRight.setSampleRate(rate);
+        mix.setSampleRate(rate);
+        compressor.setSampleRate(rate);
+    }
+
+    static float clamp(float w)
+    {
+        if (w < -1.0f)
+            return -1.0f;
+        if (w > 1.0f)
+            return 1.0f;
+        return w;
+    }
+
+    float mono(float x)
+    {
+        const float w = clamp(compressor.processSample(x));
+        const float m = mix.getNextValue();
+        const float f = lowPassLeft.processSample(w);
+        const float wet = f * m;
+        const float dry = (1.0f - m) * x;
+        meter.process(m * compressor.gainReductionDb);
+        return wet + dry;
+    }
+
+    void stereo(float& l, float& r)
+    {
+        float wL = 0.0f, wR = 0.0f;
+        compressor.processStereo(l, r, &wL, &wR);
+        wL = clamp(wL);
+        wR = clamp(wR);
+        const float m = mix.getNextValue();
+        const float wetL = lowPassLeft.processSample(wL) * m;
+        const float dryL = (1.0f - m) * l;
+        const float wetR = lowPassRight.processSample(wR) * m;
+        const float dryR = (1.0f - m) * r;
+        l = wetL + dryL;
+        r = wetR + dryR;
+        meter.process(m * compressor.gainReductionDb);
+    }
+};
+
+// A test signal with quiet and loud passages; the loud ones drive the wet
+// signal past full scale so that the clamp matters.
+float signalAt(int i, int channel)
+{
+    const float phase = static_cast<float>(i) * (0.031f + 0.007f * static_cast<float>(channel));
+    const float level = (i / 300) % 3 == 1 ? 2.5f : 0.2f;
+    return level * std::sin(phase);
+}
+
+void fill(juce::AudioBuffer<float>& buffer, int offset)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample(ch, i, signalAt(offset + i, ch));
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+void process(Stonemarch2AudioProcessor& p, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    p.processBlock(buffer, midi);
+}
+
+struct PathCase
+{
+    int channels;
+    double rate;
+    float mix;    // negative: keep the default
+    float makeUp; // normalised Make-Up Gain
+};
+
+class AudioPath : public ::testing::TestWithParam<PathCase>
+{
+};
+} // namespace
+
+TEST_P(AudioPath, MatchesTheChainRunInItsDocumentedOrderBitForBit)
+{
+    const auto c = GetParam();
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(c.channels, c.channels, c.rate, 256);
+    p.setParameter(0, 0.6f);
+    p.setParameter(1, 0.05f);
+    p.setParameter(4, c.makeUp);
+    if (c.mix >= 0.0f)
+        p.setParameter(5, c.mix);
+
+    ReferenceChain ref(p);
+    ref.setRate(static_cast<float>(c.rate));
+
+    int offset = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> buffer(c.channels, 256);
+        fill(buffer, offset);
+        process(p, buffer);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            if (c.channels == 1)
+            {
+                const float expected = ref.mono(signalAt(offset + i, 0));
+                ASSERT_TRUE(sameBits(buffer.getSample(0, i), expected)) << "sample " << offset + i;
+            }
+            else
+            {
+                float l = signalAt(offset + i, 0);
+                float r = signalAt(offset + i, 1);
+                ref.stereo(l, r);
+                ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << "left sample " << offset + i;
+                ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << "right sample " << offset + i;
+            }
+        }
+        ASSERT_TRUE(sameBits(p.meterFollower.value.load(), ref.meter.value.load()));
+        offset += 256;
+    }
+
+    // Mono runs the left low-pass only.
+    if (c.channels == 1)
+    {
+        EXPECT_EQ(p.lowPassRight.x1, 0.0f);
+        EXPECT_EQ(p.lowPassRight.y1, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AudioPath,
+                         ::testing::Values(PathCase { 1, 44100.0, -1.0f, 0.5f },
+                                           PathCase { 2, 44100.0, -1.0f, 0.5f },
+                                           PathCase { 1, 48000.0, 0.5f, 1.0f },
+                                           PathCase { 2, 96000.0, 0.3f, 1.0f },
+                                           PathCase { 2, 44100.0, 0.0f, 0.0f }));
+
+TEST(AudioPathLayout, ASurplusOutputChannelIsClearedAndSeenAsSilentRightInput)
+{
+    Stonemarch2AudioProcessor p;
+    ASSERT_TRUE(p.setBusesLayout({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::stereo() } }));
+    p.setRateAndBufferSizeDetails(44100.0, 128);
+    ASSERT_EQ(p.getTotalNumInputChannels(), 1);
+    ASSERT_EQ(p.getTotalNumOutputChannels(), 2);
+
+    ReferenceChain ref(p);
+    ref.setRate(44100.0f);
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    for (int i = 0; i < 128; ++i)
+    {
+        buffer.setSample(0, i, signalAt(i, 0));
+        buffer.setSample(1, i, 0.9f); // left-over data in the surplus channel
+    }
+    process(p, buffer);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        float l = signalAt(i, 0);
+        float r = 0.0f;
+        ref.stereo(l, r);
+        ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << i;
+        ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << i;
+    }
+}
+
+TEST(AudioPathLayout, ABufferWithoutChannelsOrSamplesIsLeftAlone)
+{
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(2, 2, 44100.0, 64);
+    juce::AudioBuffer<float> none(0, 64);
+    process(p, none);
+    juce::AudioBuffer<float> empty(2, 0);
+    process(p, empty);
+    EXPECT_EQ(p.mixSmoother.getValue(), 0.0f);
+}
+
+//==============================================================================
+TEST(SampleRateTracking, TheFirstBlockSetsEveryBlockUpForTheHostRate)
+{
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(2, 2, 48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 0);
+    process(p, buffer);
+
+    EXPECT_EQ(p.lastSampleRate, 48000.0);
+    EXPECT_EQ(vmsp_sampleRate.load(), 48000.0f);
+    EXPECT_EQ(vmsp_inverseSampleRate.load(), 1.0f / 48000.0f);
+    EXPECT_EQ(p.lowPassLeft.sampleRate, 48000.0f);
+    EXPECT_EQ(p.lowPassRight.sampleRate, 48000.0f);
+    EXPECT_EQ(p.mixSmoother.sampleRate, 48000.0f);
+    EXPECT_EQ(p.compressor.sampleRate, 48000.0f);
+
+    vmsp_envelope_follower expected;
+    expected.init();
+    expected.setParameter(EnvelopeParam::RiseTime, 0.2f);
+    expected.setParameter(EnvelopeParam::FallTime, 0.09f);
+    expected.updateCoefficientsForRate(48000.0f);
+    EXPECT_EQ(p.meterFollower.riseCoeff, expected.riseCoeff);
+    EXPECT_EQ(p.meterFollower.fallCoeff, expected.fallCoeff);
+
+    // Only the set-up ran: no signal state moved.
+    EXPECT_EQ(p.mixSmoother.getValue(), 0.0f);
+    EXPECT_EQ(p.compressor.envelope, 1.0f);
+    EXPECT_EQ(p.meterFollower.value.load(), 0.0f);
+}
+
+TEST(SampleRateTracking, ASameRateIsNotSetUpAgainAndANewOneIsBeforeItsFirstSample)
+{
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(2, 2, 44100.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    fill(buffer, 0);
+    process(p, buffer);
+
+    // Another instance may have moved the shared rate; an unchanged host rate
+    // leaves it alone.
+    vmsp_setSampleRate(22050.0f);
+    fill(buffer, 64);
+    process(p, buffer);
+    EXPECT_EQ(vmsp_sampleRate.load(), 22050.0f);
+
+    ReferenceChain ref(p);
+    ref.compressor = p.compressor;
+    ref.lowPassLeft = p.lowPassLeft;
+    ref.lowPassRight = p.lowPassRight;
+    ref.mix = p.mixSmoother;
+    ref.meter.value.store(p.meterFollower.value.load());
+    ref.setRate(96000.0f);
+
+    p.setRateAndBufferSizeDetails(96000.0, 64);
+    fill(buffer, 128);
+    process(p, buffer);
+    EXPECT_EQ(vmsp_sampleRate.load(), 96000.0f);
+    EXPECT_EQ(p.lastSampleRate, 96000.0);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        float l = signalAt(128 + i, 0);
+        float r = signalAt(128 + i, 1);
+        ref.stereo(l, r);
+        ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << i;
+        ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << i;
+    }
+}
+
+TEST(SampleRateTracking, ARateThatIsNotANumberCountsAsNewOnEveryBlock)
+{
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(2, 2, std::numeric_limits<double>::quiet_NaN(), 64);
+    juce::AudioBuffer<float> buffer(2, 0);
+    process(p, buffer);
+    vmsp_setSampleRate(44100.0f);
+    process(p, buffer);
+    EXPECT_TRUE(std::isnan(vmsp_sampleRate.load()));
+}
+
+TEST(ParameterTiming, AChangeReachesTheBlocksBeforeTheNextBlocksFirstSample)
+{
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(1, 1, 44100.0, 64);
+    juce::AudioBuffer<float> buffer(1, 64);
+    fill(buffer, 0);
+    process(p, buffer);
+
+    ReferenceChain ref(p);
+    ref.compressor = p.compressor;
+    ref.lowPassLeft = p.lowPassLeft;
+    ref.mix = p.mixSmoother;
+    ref.meter.value.store(p.meterFollower.value.load());
+    ref.setRate(44100.0f);
+
+    p.setParameter(3, 0.8f);
+    p.setParameter(5, 0.5f);
+    ref.compressor.setThreshold(p.paramManager->getPlainValue(3));
+    ref.mix.setTarget(0.5f);
+
+    fill(buffer, 64);
+    process(p, buffer);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE(sameBits(buffer.getSample(0, i), ref.mono(signalAt(64 + i, 0)))) << i;
+}
+
+//==============================================================================
+struct MeterCase
+{
+    float followerDb;
+    float meter;
+};
+
+class GainReductionMeter : public ::testing::TestWithParam<MeterCase>
+{
+};
+
+TEST_P(GainReductionMeter, IsTheReductionAsAFractionOfTwentyDecibels)
+{
+    Stonemarch2AudioProcessor p;
+    p.meterFollower.value.store(GetParam().followerDb);
+    EXPECT_EQ(p.getGainReductionMeter(), GetParam().meter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, GainReductionMeter,
+                         ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f },
+                                           MeterCase { -20.0f, 1.0f }, MeterCase { -45.0f, 1.0f },
+                                           MeterCase { -5.0f, 0.25f }));
+
+TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHalf)
+{
+    auto settledMeter = [](float mix) {
+        Stonemarch2AudioProcessor p;
+        p.setPlayConfigDetails(2, 2, 44100.0, 512);
+        p.setParameter(5, mix);
+        juce::AudioBuffer<float> buffer(2, 512);
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample(ch, i, (i % 2 == 0) ? 0.9f : -0.9f);
+            process(p, buffer);
+        }
+        return std::make_pair(p.meterFollower.value.load(), p.compressor.gainReductionDb);
+    };
+
+    const auto full = settledMeter(1.0f);
+    EXPECT_LT(full.second, -1.0f);
+    EXPECT_NEAR(full.first, full.second, 0.01f);
+
+    const auto half = settledMeter(0.5f);
+    EXPECT_NEAR(half.first, 0.5f * half.second, 0.01f);
+}

@@ -1,0 +1,313 @@
+// The host state: the block written, the blocks read, and the blocks refused.
+
+#include "Stonemarch2AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+void putLittleEndian(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A block in JUCE's XML state form with the given length field and text.
+Bytes block(const std::string& xml, std::uint32_t lengthField, bool withZero = true)
+{
+    Bytes b { 0x56, 0x43, 0x32, 0x21 };
+    putLittleEndian(b, lengthField);
+    b.insert(b.end(), xml.begin(), xml.end());
+    if (withZero)
+        b.push_back(0);
+    return b;
+}
+
+Bytes block(const std::string& xml)
+{
+    return block(xml, static_cast<std::uint32_t>(xml.size()));
+}
+
+std::string textOf(const juce::MemoryBlock& mb)
+{
+    return std::string(static_cast<const char*>(mb.getData()) + 8, mb.getSize() - 9);
+}
+
+std::vector<float> allValues(Stonemarch2AudioProcessor& p)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 6; ++i)
+        v.push_back(p.getParameter(i));
+    return v;
+}
+
+// A processor with six distinct values and the flag cleared.
+void prepare(Stonemarch2AudioProcessor& p)
+{
+    for (int i = 0; i < 6; ++i)
+        p.setParameter(i, 0.1f * static_cast<float>(i + 1));
+    p.parametersChanged = false;
+}
+
+void applyState(Stonemarch2AudioProcessor& p, const Bytes& b)
+{
+    p.setStateInformation(b.data(), static_cast<int>(b.size()));
+}
+} // namespace
+
+TEST(HostStateWriting, ANewInstanceWritesRootWithSixChildrenInJucesBlock)
+{
+    Stonemarch2AudioProcessor p;
+    juce::MemoryBlock mb;
+    mb.append("old", 3);
+    p.getStateInformation(mb);
+
+    ASSERT_GT(mb.getSize(), 9u);
+    const auto* bytes = static_cast<const std::uint8_t*>(mb.getData());
+    EXPECT_EQ(bytes[0], 0x56);
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = (n << 8) | bytes[4 + i];
+    EXPECT_EQ(mb.getSize(), 8u + n + 1u);
+    EXPECT_EQ(bytes[mb.getSize() - 1], 0);
+
+    const std::string expected = "<Root><0>" + juce::String(static_cast<double>(p.getParameter(0))).toStdString()
+                                 + "</0><1>0</1><2>0</2><3>0.333333</3><4>0.166667</4><5>1</5></Root>";
+    EXPECT_EQ(textOf(mb), expected);
+    EXPECT_EQ(textOf(mb).substr(0, 9), "<Root><0>");
+}
+
+struct ValueTextCase
+{
+    float value;
+    const char* text;
+};
+
+class HostStateValueText : public ::testing::TestWithParam<ValueTextCase>
+{
+};
+
+TEST_P(HostStateValueText, KeepsSixSignificantDigits)
+{
+    Stonemarch2AudioProcessor p;
+    p.setParameter(5, GetParam().value);
+    juce::MemoryBlock mb;
+    p.getStateInformation(mb);
+    const std::string text = textOf(mb);
+    const std::string child = "<5>" + std::string(GetParam().text) + "</5>";
+    EXPECT_NE(text.find(child), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostStateValueText,
+                         ::testing::Values(ValueTextCase { 0.5f, "0.5" }, ValueTextCase { 1.0f / 3.0f, "0.333333" },
+                                           ValueTextCase { 1.0f, "1" }, ValueTextCase { 0.0f, "0" },
+                                           ValueTextCase { 0.00001f, "1e-05" },
+                                           ValueTextCase { 0.1234567f, "0.123457" },
+                                           ValueTextCase { -2.5f, "-2.5" }));
+
+TEST(HostStateRoundTrip, AnotherInstanceGetsTheSameValuesToSixDigitsAndNothingElse)
+{
+    Stonemarch2AudioProcessor a;
+    const float values[] = { 0.1234567f, 0.5f, 0.75f, 1.0f / 3.0f, 0.0f, 0.25f };
+    for (int i = 0; i < 6; ++i)
+        a.setParameter(i, values[i]);
+    a.presetName = "Mine";
+    juce::MemoryBlock mb;
+    a.getStateInformation(mb);
+
+    Stonemarch2AudioProcessor b;
+    b.presetName = "Theirs";
+    b.currentPresetIndex = 4;
+    b.editorWidth = 900;
+    b.editorHeight = 300;
+    b.parametersChanged = false;
+    b.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
+
+    const float expected[] = { 0.123457f, 0.5f, 0.75f, 0.333333f, 0.0f, 0.25f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(b.getParameter(i), expected[i]) << i;
+    EXPECT_TRUE(b.parametersChanged.load());
+    EXPECT_EQ(b.presetName, "Theirs");
+    EXPECT_EQ(b.currentPresetIndex, 4);
+    EXPECT_EQ(b.editorWidth, 900);
+    EXPECT_EQ(b.editorHeight, 300);
+}
+
+//==============================================================================
+struct RefusedCase
+{
+    const char* name;
+    Bytes bytes;
+};
+
+class RefusedHostState : public ::testing::TestWithParam<RefusedCase>
+{
+};
+
+TEST_P(RefusedHostState, ChangesNothingAndLeavesTheFlagAlone)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    applyState(p, GetParam().bytes);
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+}
+
+namespace
+{
+const std::string goodXml = "<Root><0>0.9</0></Root>";
+
+Bytes withMagic(std::uint8_t first)
+{
+    auto b = block(goodXml);
+    b[0] = first;
+    return b;
+}
+
+std::vector<RefusedCase> refusedCases()
+{
+    return {
+        { "Empty", {} },
+        { "MagicOnly", { 0x56, 0x43, 0x32, 0x21 } },
+        { "HeaderOnly", block("", 0, false) },
+        { "EightBytesWithLength", block("", 5, false) },
+        { "WrongMagic", withMagic(0x57) },
+        { "LengthZero", block(goodXml, 0) },
+        { "LengthNegative", block(goodXml, 0xFFFFFFFFu) },
+        { "LengthMostNegative", block(goodXml, 0x80000000u) },
+        { "TruncatedXml", block("<Root><0>0.9</0>") },
+        { "LengthCutsTheXml", block(goodXml, 10) },
+        { "NotXml", block("hello there") },
+        { "OnlyADeclaration", block("<?xml version=\"1.0\"?>") },
+        { "Binary", block(std::string("\x01\x02\xff\xfe<", 5)) },
+    };
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Blocks, RefusedHostState, ::testing::ValuesIn(refusedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RefusedHostStateInput, ANullPointerChangesNothing)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    p.setStateInformation(nullptr, 100);
+    p.setStateInformation(nullptr, 0);
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+}
+
+TEST(AcceptedHostState, ALengthFieldBeyondTheBlockReadsWhatIsThere)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    applyState(p, block(goodXml, 100000, false));
+    EXPECT_EQ(p.getParameter(0), 0.9f);
+    EXPECT_TRUE(p.parametersChanged.load());
+}
+
+//==============================================================================
+struct ChildCase
+{
+    const char* name;
+    const char* xml;
+    std::vector<std::pair<int, float>> changed; // everything else keeps its value
+};
+
+class HostStateChildren : public ::testing::TestWithParam<ChildCase>
+{
+};
+
+TEST_P(HostStateChildren, AreReadByTheirTagAndTextContent)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    auto expected = allValues(p);
+    for (const auto& [index, value] : GetParam().changed)
+        expected[static_cast<size_t>(index)] = value;
+
+    applyState(p, block(GetParam().xml));
+
+    EXPECT_EQ(allValues(p), expected);
+    EXPECT_TRUE(p.parametersChanged.load());
+}
+
+namespace
+{
+std::vector<ChildCase> childCases()
+{
+    return {
+        { "OneChild", "<Root><3>0.75</3></Root>", { { 3, 0.75f } } },
+        { "NoChildren", "<Root/>", {} },
+        { "EmptyText", "<Root><3></3></Root>", { { 3, 0.0f } } },
+        { "TextNotANumber", "<Root><3>abc</3></Root>", { { 3, 0.0f } } },
+        { "NanIsNotANumber", "<Root><3>nan</3></Root>", { { 3, 0.0f } } },
+        { "InfIsNotANumber", "<Root><3>-inf</3></Root>", { { 3, 0.0f } } },
+        { "LeadingNumberOfText", "<Root><3>  -0.25xyz</3></Root>", { { 3, -0.25f } } },
+        { "Exponent", "<Root><1>1e-3</1></Root>", { { 1, 0.001f } } },
+        { "OutsideTheRangeUnclamped", "<Root><4>2</4></Root>", { { 4, 2.0f } } },
+        { "TagWithoutNumberIsRatio", "<Root><x>0.9</x></Root>", { { 0, 0.9f } } },
+        { "TextDirectlyInRootIsRatio", "<Root>0.8</Root>", { { 0, 0.8f } } },
+        { "TagWithTrailingLetters", "<Root><2abc>0.6</2abc></Root>", { { 2, 0.6f } } },
+        { "IndexSixOrMoreIgnored", "<Root><6>0.9</6><7>0.9</7></Root>", {} },
+        { "HugeIndexIgnored", "<Root><99999999999>0.9</99999999999></Root>", {} },
+        { "RepeatedIndexLastWins", "<Root><2>0.1</2><2>0.2</2></Root>", { { 2, 0.2f } } },
+        { "AnyRootTag", "<Other><1>0.6</1></Other>", { { 1, 0.6f } } },
+        { "NestedTextJoined", "<Root><4><a>0.</a><b>5</b></4></Root>", { { 4, 0.5f } } },
+        { "AttributesIgnored", "<Root a=\"1\"><5 x=\"0.2\">0.4</5></Root>", { { 5, 0.4f } } },
+        { "AllSix", "<Root><0>0.5</0><1>0.5</1><2>0.5</2><3>0.5</3><4>0.5</4><5>0.5</5></Root>",
+          { { 0, 0.5f }, { 1, 0.5f }, { 2, 0.5f }, { 3, 0.5f }, { 4, 0.5f }, { 5, 0.5f } } },
+    };
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Children, HostStateChildren, ::testing::ValuesIn(childCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostStateChildrenIndex, ANegativeTagChangesNoParameter)
+{
+    // Built as an element, since a tag cannot begin with '-' in written XML.
+    juce::XmlElement root("Root");
+    root.createNewChildElement("-1")->addTextElement("0.9");
+    root.createNewChildElement("-2147483649")->addTextElement("0.9");
+    juce::MemoryBlock mb;
+    juce::AudioProcessor::copyXmlToBinary(root, mb);
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    p.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_EQ(p.paramManager->getNumParameters(), 6);
+}
+
+TEST(HostStateChildrenValues, AreAppliedWithoutNotifyingTheHost)
+{
+    struct Counter : juce::AudioProcessorListener
+    {
+        int changes = 0;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    } counter;
+
+    Stonemarch2AudioProcessor p;
+    p.addListener(&counter);
+    applyState(p, block("<Root><0>0.5</0><1>0.5</1></Root>"));
+    p.removeListener(&counter);
+    EXPECT_EQ(counter.changes, 0);
+    EXPECT_EQ(p.getParameter(1), 0.5f);
+}
