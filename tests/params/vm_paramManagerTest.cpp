@@ -457,7 +457,8 @@ TEST (ParameterTable, CopiesOwnTheirCurveArrays)
         EXPECT_EQ (manager->getName (0), "f");
     }
 
-    assigned = assigned;
+    const vm_paramManager& same = assigned;
+    assigned = same;   // self-assignment keeps the arrays
     EXPECT_EQ (assigned.normalisedToPlain (0, 1.0f), 20000.0f);
 }
 
