@@ -171,25 +171,9 @@ void Stonemarch2AudioProcessor::setParameter(int index, float value)
     if (isParameterIndex(index))
     {
         paramManager->setNormalisedValue(index, value);
-        const float plain = paramManager->getPlainValue(index);
-
-        float setting = plain;
-        switch (index)
-        {
-            case attackIndex:
-            case releaseIndex:
-                // milliseconds to seconds, in single precision
-                setting = plain * 0.001f;
-                break;
-            case mixIndex:
-                // the smoother glides the normalised value, not the percentage
-                setting = value;
-                break;
-            default:
-                break;
-        }
-
-        pendingSettings[static_cast<size_t>(index)].store(setting, std::memory_order_relaxed);
+        // The DSP setting is derived from the stored value when the audio
+        // thread takes it (applyPendingSettings): two threads changing the
+        // same parameter at once cannot leave the block on the older value.
         pendingMask.fetch_or(1u << index, std::memory_order_release);
     }
 
@@ -207,15 +191,22 @@ void Stonemarch2AudioProcessor::applyPendingSettings() noexcept
         if ((mask & (1u << i)) == 0)
             continue;
 
-        const float setting = pendingSettings[static_cast<size_t>(i)].load(std::memory_order_relaxed);
+        if (i == mixIndex)
+        {
+            // the smoother glides the normalised value, not the percentage
+            mixSmoother.setTarget(paramManager->getNormalisedValue(mixIndex));
+            continue;
+        }
+
+        const float plain = paramManager->getPlainValue(i);
         switch (i)
         {
-            case ratioIndex:       compressor.setRatio(setting); break;
-            case attackIndex:      compressor.setAttack(setting); break;
-            case releaseIndex:     compressor.setRelease(setting); break;
-            case sensitivityIndex: compressor.setThreshold(setting); break;
-            case makeUpGainIndex:  compressor.setOutputGain(setting); break;
-            case mixIndex:         mixSmoother.setTarget(setting); break;
+            case ratioIndex:       compressor.setRatio(plain); break;
+            // milliseconds to seconds, in single precision
+            case attackIndex:      compressor.setAttack(plain * 0.001f); break;
+            case releaseIndex:     compressor.setRelease(plain * 0.001f); break;
+            case sensitivityIndex: compressor.setThreshold(plain); break;
+            case makeUpGainIndex:  compressor.setOutputGain(plain); break;
             default: break;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,10 +17,10 @@
 // preset files. Every parameter value reaches the DSP through setParameter.
 //
 // Threads: the DSP blocks belong to the audio thread. setParameter may run on
-// any thread; it stores the value in the parameter model and publishes the
-// DSP setting it derives in pendingSettings, and processBlock hands the
-// published settings to the blocks before its first sample. A change thus
-// takes effect at the next block.
+// any thread; it stores the value in the parameter model and marks the
+// parameter in pendingMask, and processBlock, before its first sample, hands
+// each marked parameter's setting, derived from the stored value, to its
+// block. A change thus takes effect at the next block.
 class Stonemarch2AudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -126,15 +125,15 @@ public:
     static constexpr int numParameters = 6;
 
 private:
-    // Hands every setting published since the last call to its DSP setter,
-    // in index order. Audio thread (or the constructor).
+    // Hands the setting of every parameter marked since the last call to its
+    // DSP setter, in index order. Audio thread (or the constructor).
     void applyPendingSettings() noexcept;
 
-    // The DSP argument last derived for each parameter index, published by
-    // setParameter and taken by applyPendingSettings. Each value stands alone,
-    // so relaxed; the mask's release/acquire pair makes a value stored before
-    // its bit is set visible to the taker of that bit.
-    std::array<std::atomic<float>, numParameters> pendingSettings {};
+    // One bit per parameter index, set by setParameter after it stored the
+    // value in the parameter model and taken by applyPendingSettings, which
+    // derives the DSP setting from the model's (atomic) values. Release on
+    // setting a bit and acquire on taking it make the stored value visible to
+    // the taker.
     std::atomic<std::uint32_t> pendingMask { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Stonemarch2AudioProcessor)
