@@ -1,16 +1,520 @@
 #include "Stonemarch2AudioProcessorEditor.h"
 
+#include "LookResources.h"
+#include "../resources/DinCondTypefaces.h"
+#include "vmAboutSplash.h"
+
 #include "../plugin/Stonemarch2AudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int aboutButtonId = vmPresetButton::aboutButtonId;
+constexpr int presetMenuButtonId = vmPresetButton::presetMenuButtonId;
+constexpr int previousPresetButtonId = vmPresetButton::previousPresetButtonId;
+constexpr int nextPresetButtonId = vmPresetButton::nextPresetButtonId;
+
+constexpr const char* versionText = "2.0.1";
+
+// The main display's dpi, or 96 when there is no display at all (a headless
+// host asking whether an editor exists): JUCE then reports a display whose dpi
+// is not set, which would give a meaningless size.
+double mainDisplayDpi()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->dpi;
+
+    return 96.0;
+}
+
+// The first count characters of text.
+juce::String revealed(const juce::String& text, int count)
+{
+    return text.substring(0, count);
+}
+} // namespace
 
 Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2AudioProcessor& p)
     : juce::AudioProcessorEditor(p), processor(p)
 {
-    setSize(700, 220);
+    displayScale = static_cast<float>(mainDisplayDpi() / 96.0);
+
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &sizeConstrainer);
+    addAndMakeVisible(resizeCorner.get());
+
+    sizeConstrainer.setSizeLimits(350, 110, 2100, 660);
+    sizeConstrainer.setFixedAspectRatio(3.181818181818182);
+
+    // Each product is rounded to float and truncated on its own; the
+    // constrainer is deliberately not applied to the opening size.
+    const float openingWidth = static_cast<float>(processor.editorWidth) * displayScale;
+    const float openingHeight = static_cast<float>(processor.editorHeight) * displayScale;
+    setSize(static_cast<int>(openingWidth), static_cast<int>(openingHeight));
+
+    uiScale = static_cast<float>(getWidth()) / 700.0f;
+    meterNeedleAngle = 0.0f;
+
+    openGLContext.setComponentPaintingEnabled(true);
+    openGLContext.attachTo(*this);
+
+    backgroundShader = std::make_unique<juce::OpenGLGraphicsContextCustomShader>(fragmentShaderCode);
+
+    // The editor owns its look-and-feel; when it goes while still the default,
+    // the look-and-feel hands the default on to another open editor's.
+    lookAndFeel = std::make_unique<CustomLookAndFeel>();
+    juce::Desktop::getInstance().setDefaultLookAndFeel(lookAndFeel.get());
+
+    titleTypeface = loadEmbeddedTypeface(dinCondBlackData, static_cast<std::size_t>(dinCondBlackDataSize));
+    labelTypeface = loadEmbeddedTypeface(dinCondMediumData, static_cast<std::size_t>(dinCondMediumDataSize));
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& slider = sliders[i];
+        addAndMakeVisible(slider);
+        slider.setRange(0.0, 1.0, 0.001);
+        slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+        slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+        slider.setAlpha(1.0f);
+        slider.setColour(juce::Slider::rotarySliderFillColourId, slateBlueColour);
+        slider.setColour(juce::Slider::rotarySliderOutlineColourId, darkGreyFadedColour);
+        slider.parameterIndex = i;
+        slider.setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
+                        juce::dontSendNotification);
+        const double defaultValue = static_cast<double>(
+            processor.paramManager->plainToNormalised(i, processor.paramManager->getDefaultValue(i)));
+        slider.setDoubleClickReturnValue(true, defaultValue);
+        slider.addListener(this);
+    }
+
+    factoryPresetFolder = getPresetFolder(0);
+    userPresetFolder = getPresetFolder(1);
+    // A folder that cannot be created is left alone: the menu lists what exists.
+    if (!userPresetFolder.isDirectory())
+        userPresetFolder.createDirectory();
+    if (!factoryPresetFolder.isDirectory())
+        factoryPresetFolder.createDirectory();
+
+    addAndMakeVisible(presetNameButton);
+    presetNameButton.style = vmPresetButton::textStyle;
+    presetNameButton.baseColour = darkGreyColour;
+    presetNameButton.buttonId = presetMenuButtonId;
+    presetNameButton.setAlpha(0.0f);
+    presetNameButton.setButtonText(processor.presetName);
+    presetNameButton.addListener(this);
+
+    addAndMakeVisible(previousPresetButton);
+    previousPresetButton.style = vmPresetButton::leftArrowStyle;
+    previousPresetButton.baseColour = darkGreyColour;
+    previousPresetButton.buttonId = previousPresetButtonId;
+    previousPresetButton.addListener(this);
+
+    addAndMakeVisible(nextPresetButton);
+    nextPresetButton.style = vmPresetButton::rightArrowStyle;
+    nextPresetButton.baseColour = darkGreyColour;
+    nextPresetButton.buttonId = nextPresetButtonId;
+    nextPresetButton.addListener(this);
+
+    addAndMakeVisible(aboutButton);
+    aboutButton.style = vmPresetButton::hiddenStyle;
+    aboutButton.buttonId = aboutButtonId;
+    aboutButton.addListener(this);
+
+    revealTicks = 0;
+    shaderTime = 0;
+    startTimer(33);
 }
 
-Stonemarch2AudioProcessorEditor::~Stonemarch2AudioProcessorEditor() = default;
+Stonemarch2AudioProcessorEditor::~Stonemarch2AudioProcessorEditor()
+{
+    // An about splash still open goes with the editor, so its timer stops now.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* splash = dynamic_cast<vmAboutSplash*>(getChildComponent(i)))
+            delete splash;
+}
+
+void Stonemarch2AudioProcessorEditor::resized()
+{
+    const float s = static_cast<float>(getWidth()) / 700.0f;
+    uiScale = s;
+
+    const int width = getWidth();
+    const int height = getHeight();
+
+    const float c = s * 15.0f;
+    resizeCorner->setBounds(static_cast<int>(static_cast<float>(width) - c),
+                            static_cast<int>(static_cast<float>(height) - c),
+                            static_cast<int>(c),
+                            static_cast<int>(c));
+
+    // The reciprocal is taken in float first, then multiplied.
+    const float toDesignUnits = 1.0f / displayScale;
+    processor.editorHeight = static_cast<int>(toDesignUnits * static_cast<float>(height));
+    processor.editorWidth = static_cast<int>(toDesignUnits * static_cast<float>(width));
+
+    // Every product is truncated on its own; positions are sums of truncated terms.
+    const int sliderY = static_cast<int>(75.0f * s);
+    const int sliderSize = static_cast<int>(70.0f * s);
+    const int sliderStep = static_cast<int>(85.0f * s);
+    const int meterGap = static_cast<int>(155.0f * s);
+    int x = static_cast<int>(25.0f * s);
+    for (int i = 0; i < 6; ++i)
+    {
+        if (i > 0)
+            x += sliderStep;
+        if (i == 3)
+            x += meterGap;
+        sliders[i].setBounds(x, sliderY, sliderSize, sliderSize);
+    }
+
+    presetNameButton.setBounds(static_cast<int>(275.0f * s), static_cast<int>(13.0f * s),
+                               static_cast<int>(150.0f * s), static_cast<int>(20.0f * s));
+    previousPresetButton.setBounds(static_cast<int>(260.0f * s), static_cast<int>(18.0f * s),
+                                   static_cast<int>(10.0f * s), static_cast<int>(10.0f * s));
+    nextPresetButton.setBounds(static_cast<int>(175.0f * s) + static_cast<int>(260.0f * s),
+                               static_cast<int>(18.0f * s),
+                               static_cast<int>(10.0f * s), static_cast<int>(10.0f * s));
+    aboutButton.setBounds(static_cast<int>(550.0f * s), 0,
+                          static_cast<int>(150.0f * s), static_cast<int>(45.0f * s));
+}
+
+void Stonemarch2AudioProcessorEditor::timerCallback()
+{
+    // Clear the flag before reading, so that a change arriving during the
+    // reload raises it again and is picked up by the next tick.
+    if (processor.parametersChanged.exchange(false))
+    {
+        for (int i = 0; i < 6; ++i)
+            sliders[i].setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
+                                juce::dontSendNotification);
+    }
+
+    revealTicks += 1;
+    shaderTime += 1;
+
+    const float meterValue = processor.meterFollower.value.load(std::memory_order_relaxed);
+    const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
+    const float turn = fraction * 5.0f;
+    // 3.8 is added in double precision, then the sum is rounded to float.
+    meterNeedleAngle = static_cast<float>(static_cast<double>(turn) + 3.8);
+
+    repaint();
+}
+
+void Stonemarch2AudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
+{
+    auto* control = dynamic_cast<vmSlider*>(slider);
+    if (control == nullptr)
+        return;
+
+    const int index = control->parameterIndex;
+    const float value = static_cast<float>(control->getValue());
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    processor.beginParameterChangeGesture(index);
+    processor.setParameterNotifyingHost(index, value);
+    processor.endParameterChangeGesture(index);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
 
 void Stonemarch2AudioProcessorEditor::paint(juce::Graphics& g)
 {
+    const float s = uiScale;
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+
     g.fillAll(juce::Colours::black);
+    g.setColour(juce::Colours::black);
+
+    // Shader background; a shader that fails its check is dropped for good and
+    // the black fill stays.
+    auto& lowLevel = g.getInternalContext();
+    if (backgroundShader != nullptr && backgroundShader->checkCompilation(lowLevel).failed())
+        backgroundShader.reset();
+
+    if (backgroundShader != nullptr)
+    {
+        shaderProgram = backgroundShader->getProgram(lowLevel);
+        if (shaderProgram != nullptr)
+        {
+            shaderProgram->use();
+            // The height term is formed in double precision, then rounded.
+            const float resolutionX = W * displayScale;
+            const double tallHeight = static_cast<double>(H) * 1.1;
+            const float resolutionY = static_cast<float>(tallHeight * static_cast<double>(displayScale));
+            shaderProgram->setUniform("resolution", resolutionX, resolutionY);
+            shaderProgram->setUniform("time", static_cast<float>(shaderTime));
+            backgroundShader->fillRect(lowLevel, getLocalBounds());
+        }
+    }
+
+    // Light bands at the top and, moved down by H - 35s, at the bottom.
+    g.setColour(juce::Colour(static_cast<juce::uint8>(255), 255, 255, static_cast<juce::uint8>(25)));
+    g.fillRect(juce::Rectangle<float>(0.0f, 5.0f * s, W, 40.0f * s));
+    g.fillRect(juce::Rectangle<float>(0.0f, 5.0f * s + (H - 35.0f * s), W, 40.0f * s));
+
+    // Meter disc and needle.
+    g.setColour(slateBlueColour.withAlpha(0.75f));
+    g.fillEllipse(juce::Rectangle<float>(295.0f * s, 60.0f * s, 110.0f * s, 110.0f * s));
+
+    juce::Path needle;
+    needle.startNewSubPath(350.0f * s, 95.0f * s);
+    needle.lineTo(350.0f * s, 67.0f * s);
+    g.setColour(darkGreyFadedColour);
+    needle.applyTransform(juce::AffineTransform::rotation(meterNeedleAngle, 350.0f * s, 115.0f * s));
+    g.strokePath(needle, juce::PathStrokeType(5.0f * s, juce::PathStrokeType::mitered,
+                                              juce::PathStrokeType::rounded));
+
+    const int titleCount = revealTicks / 3;
+    const int textCount = revealTicks / 2;
+
+    // Title words; each left edge adds to the previous one in float.
+    const float x1 = 20.0f * s;
+    const float x2 = x1 + 100.0f * s;
+    const float x3 = x2 + 450.0f * s;
+    const float x4 = x3 + 47.0f * s;
+    const float titleHeight = 25.0f * s;
+    auto titleArea = [&](float x) { return juce::Rectangle<float>(x, 5.0f * s, 200.0f * s, 35.0f * s); };
+
+    g.setFont(juce::Font(titleTypeface));
+    g.setFont(titleHeight);
+    g.setColour(darkGreyColour);
+    g.drawText(revealed(titleWords[0], titleCount), titleArea(x1), juce::Justification::centredLeft, true);
+
+    g.setFont(juce::Font(titleTypeface));
+    g.setFont(titleHeight);
+    g.setColour(darkGreyFadedColour);
+    g.drawText(revealed(titleWords[1], titleCount), titleArea(x2), juce::Justification::centredLeft, true);
+
+    g.setFont(juce::Font(titleTypeface));
+    g.setFont(titleHeight);
+    g.setColour(darkGreyColour);
+    g.drawText(revealed(titleWords[2], titleCount), titleArea(x3), juce::Justification::centredLeft, true);
+
+    g.setFont(juce::Font(labelTypeface));
+    g.setFont(titleHeight);
+    g.drawText(revealed(titleWords[3], titleCount), titleArea(x4), juce::Justification::centredLeft, true);
+
+    // Version line; its font height is formed in double precision.
+    g.setFont(juce::Font(labelTypeface));
+    g.setFont(static_cast<float>(12.5 * static_cast<double>(s)));
+    g.setColour(darkGreyColour);
+    const juce::String versionLine = titleWords[4] + juce::String(versionText).substring(0, 8);
+    g.drawText(revealed(versionLine, titleCount),
+               juce::Rectangle<float>(20.0f * s, H - 33.0f * s, 200.0f * s, 35.0f * s),
+               juce::Justification::centredLeft, true);
+
+    // Parameter names and value texts, one column per control.
+    g.setFont(juce::Font(labelTypeface));
+    g.setFont(15.0f * s);
+    float x = 25.0f * s;
+    float y = 140.0f * s;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    for (int i = 0; i < 6; ++i)
+    {
+        g.setColour(darkGreyColour);
+        g.drawText(revealed(processor.getParameterName(i), textCount),
+                   juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+        y = y + 13.0f * s;
+        g.setColour(darkGreyFadedColour);
+        g.drawText(revealed(processor.getParameterText(i), textCount),
+                   juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+        x = x + 85.0f * s;
+        y = y - 13.0f * s;
+        if (i == 2)
+            x = x + 155.0f * s;
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    // Caption under the meter, in the font and colour still current.
+    x = x - 375.0f * s;
+    y = y + 26.0f * s;
+    g.drawText(revealed("Gain Reduction", textCount),
+               juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+
+    // The preset name, always whole, where the transparent button sits.
+    g.setFont(15.0f * s);
+    g.drawText(processor.presetName, presetNameButton.getBounds().toFloat(), juce::Justification::centred, true);
+}
+
+void Stonemarch2AudioProcessorEditor::listPresetFolder(const juce::File& folder, juce::StringArray& itemNames)
+{
+    const int whatToList = juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles;
+
+    auto addItem = [&itemNames](juce::PopupMenu& menu, const juce::String& text) {
+        itemNames.add(text);
+        menu.addItem(itemNames.size(), text, true, false);
+    };
+
+    for (const auto& entry : folder.findChildFiles(whatToList, false, "*"))
+    {
+        if (entry.isDirectory())
+        {
+            // The sub-folder is looked up by its title, the name without any
+            // extension, so "Vol.2" lists the folder "Vol" if there is one.
+            const juce::String title = entry.getFileNameWithoutExtension();
+            const juce::File subFolder = folder.getChildFile(title);
+            if (!subFolder.exists())
+                continue;
+
+            juce::PopupMenu subMenu;
+            for (const auto& child : subFolder.findChildFiles(whatToList, false, "*"))
+            {
+                if (child.hasFileExtension(".vmpreset"))
+                {
+                    addItem(subMenu, child.getFileNameWithoutExtension());
+                    presetFiles.add(child);
+                }
+            }
+            presetMenu.addSubMenu(title, subMenu, true);
+        }
+        else if (entry.hasFileExtension(".vmpreset"))
+        {
+            addItem(presetMenu, entry.getFileNameWithoutExtension());
+            presetFiles.add(entry);
+        }
+    }
+}
+
+void Stonemarch2AudioProcessorEditor::rebuildPresetMenu()
+{
+    presetMenu.clear();
+    presetFiles.clear();
+
+    // Ids count menu items only, so a preset's id is 4 plus its index in presetFiles.
+    juce::StringArray itemNames;
+    for (const char* text : { "Copy to clipboard", "Paste from clipboard", "Save as..." })
+    {
+        itemNames.add(text);
+        presetMenu.addItem(itemNames.size(), text, true, false);
+    }
+
+    presetMenu.addSeparator();
+    presetMenu.addSectionHeader("USER PRESETS:");
+    listPresetFolder(userPresetFolder, itemNames);
+
+    presetMenu.addSeparator();
+    presetMenu.addSectionHeader("FACTORY PRESETS:");
+    listPresetFolder(factoryPresetFolder, itemNames);
+}
+
+void Stonemarch2AudioProcessorEditor::showPresetName()
+{
+    presetNameButton.setButtonText(processor.presetName);
+    presetNameButton.repaint();
+}
+
+void Stonemarch2AudioProcessorEditor::loadCurrentPreset()
+{
+    // An index outside the list gives an empty file, whose load fails visibly.
+    processor.loadPresetFile(presetFiles[processor.currentPresetIndex]);
+    showPresetName();
+}
+
+void Stonemarch2AudioProcessorEditor::buttonClicked(juce::Button* button)
+{
+    auto* presetButton = dynamic_cast<vmPresetButton*>(button);
+    if (presetButton == nullptr)
+        return;
+
+    rebuildPresetMenu();
+
+    switch (presetButton->buttonId)
+    {
+        case aboutButtonId:
+        {
+            // The splash deletes itself when clicked; the editor's destructor
+            // deletes one still open.
+            auto* splash = new vmAboutSplash();
+            addAndMakeVisible(splash, -1);
+            splash->setBounds(getBoundsInParent());
+            splash->setVisible(true);
+            break;
+        }
+
+        case presetMenuButtonId:
+            handlePresetMenuResult(presetMenu.show());
+            break;
+
+        case previousPresetButtonId:
+            processor.currentPresetIndex = processor.currentPresetIndex - 1;
+            if (processor.currentPresetIndex < 0)
+                processor.currentPresetIndex = presetFiles.size() - 1;
+            loadCurrentPreset();
+            break;
+
+        case nextPresetButtonId:
+            processor.currentPresetIndex = processor.currentPresetIndex + 1;
+            if (processor.currentPresetIndex > presetFiles.size() - 1)
+                processor.currentPresetIndex = 0;
+            loadCurrentPreset();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)
+{
+    switch (itemId)
+    {
+        case 0:
+            break;
+
+        case copyToClipboardItemId:
+            processor.getPresetAsText(clipboardText);
+            juce::SystemClipboard::copyTextToClipboard(clipboardText);
+            break;
+
+        case pasteFromClipboardItemId:
+            clipboardText = juce::SystemClipboard::getTextFromClipboard();
+            processor.loadPresetFromText(clipboardText);
+            presetNameButton.setButtonText(processor.presetName);
+            processor.updateHostDisplay();
+            break;
+
+        case saveAsItemId:
+        {
+            juce::FileChooser chooser("Save preset as...", userPresetFolder, "*.vmpreset");
+            const int flags = juce::FileBrowserComponent::saveMode
+                            | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::warnAboutOverwriting;
+            if (chooser.showDialog(flags, nullptr))
+                saveChosenPresetFile(chooser.getResult());
+            break;
+        }
+
+        default:
+            if (itemId < firstPresetItemId)
+                break;
+            processor.currentPresetIndex = itemId - firstPresetItemId;
+            processor.loadPresetFile(presetFiles[itemId - firstPresetItemId]);
+            showPresetName();
+            break;
+    }
+}
+
+void Stonemarch2AudioProcessorEditor::saveChosenPresetFile(juce::File chosen)
+{
+    // A file name may hold 40 characters: 31 for the name and 9 for
+    // ".vmpreset". A longer name is cut to 30 characters.
+    juce::String name = chosen.getFileNameWithoutExtension();
+    if (name.length() > 31)
+    {
+        name = name.substring(0, 30);
+        chosen = chosen.getParentDirectory().getChildFile(name + ".vmpreset");
+    }
+
+    processor.presetName = name;
+    presetNameButton.setButtonText(name);
+    presetNameButton.repaint();
+
+    const bool saved = processor.savePresetFile(chosen.withFileExtension(".vmpreset"));
+    if (saved)
+    {
+        rebuildPresetMenu();
+        processor.updateHostDisplay();
+    }
 }

@@ -1,20 +1,92 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+
+#include "CustomLookAndFeel.h"
+#include "vmPresetButton.h"
+#include "vmSlider.h"
 
 class Stonemarch2AudioProcessor;
 
-// The plug-in's editor window.
-class Stonemarch2AudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in's editor: six rotary controls, the gain-reduction needle, the
+// animated title and the preset controls, drawn through OpenGL over a shader
+// background. Everything here runs on the message thread except paint, which
+// JUCE's OpenGL render thread calls while it holds the message-manager lock.
+class Stonemarch2AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public juce::Slider::Listener,
+                                        public juce::Button::Listener,
+                                        public juce::Timer
 {
 public:
     explicit Stonemarch2AudioProcessorEditor(Stonemarch2AudioProcessor& p);
     ~Stonemarch2AudioProcessorEditor() override;
 
+    // Draws the background, bands, meter, title and texts.
     void paint(juce::Graphics& g) override;
+    // Lays out the children and writes the size back to the processor.
+    void resized() override;
+
+    // Passes a slider's new value to the host as one gesture.
+    void sliderValueChanged(juce::Slider* slider) override;
+    // Acts on a click of one of the four preset buttons.
+    void buttonClicked(juce::Button* button) override;
+    // Reloads the sliders when needed, advances the animation and repaints.
+    void timerCallback() override;
+
+    // Builds the preset menu and the preset file list again from both folders.
+    void rebuildPresetMenu();
+    // Acts on the id the preset menu returned (0: dismissed).
+    void handlePresetMenuResult(int itemId);
+    // The steps after the save dialog: applies the name rule, saves the preset
+    // to the chosen file and rebuilds the menu on success.
+    void saveChosenPresetFile(juce::File chosen);
+
+    static constexpr int copyToClipboardItemId = 1;
+    static constexpr int pasteFromClipboardItemId = 2;
+    static constexpr int saveAsItemId = 3;
+    static constexpr int firstPresetItemId = 4;
 
 private:
+    friend struct EditorTestAccess;
+
     Stonemarch2AudioProcessor& processor;
+
+    // The look-and-feel this editor installed as the desktop default; kept alive
+    // until the editor goes, and declared before every component drawn with it.
+    std::unique_ptr<CustomLookAndFeel> lookAndFeel;
+
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    juce::ComponentBoundsConstrainer sizeConstrainer;
+    float uiScale = 1.0f;
+    float displayScale = 1.0f;
+    juce::Typeface::Ptr titleTypeface;
+    juce::Typeface::Ptr labelTypeface;
+    juce::File factoryPresetFolder;
+    juce::File userPresetFolder;
+    vmSlider sliders[6];
+    juce::PopupMenu presetMenu;
+    juce::Array<juce::File> presetFiles;
+    juce::String clipboardText;
+    vmPresetButton presetNameButton;
+    vmPresetButton previousPresetButton;
+    vmPresetButton nextPresetButton;
+    vmPresetButton aboutButton;
+    // Everything paint reads, apart from the members below, is declared above,
+    // so the context stops rendering before any of it is destroyed.
+    juce::OpenGLContext openGLContext;
+    std::unique_ptr<juce::OpenGLGraphicsContextCustomShader> backgroundShader;
+    juce::OpenGLShaderProgram* shaderProgram = nullptr;
+    int revealTicks = 0;
+    int shaderTime = 0;
+    float meterNeedleAngle = 0.0f;
+
+    void listPresetFolder(const juce::File& folder, juce::StringArray& itemNames);
+    void loadCurrentPreset();
+    void showPresetName();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Stonemarch2AudioProcessorEditor)
 };

@@ -1,0 +1,800 @@
+// The editor's behaviour as a user sees it: layout, timer, needle, text
+// reveal, slider gestures, preset menu, navigation, clipboard, saving and the
+// lifetimes of its look-and-feel and about splash. Runs under a 96-dpi virtual
+// display.
+
+#include "EditorTestSupport.h"
+
+#include "LookResources.h"
+#include "../../resources/DinCondTypefaces.h"
+#include "vmAboutSplash.h"
+
+#include <cmath>
+
+namespace
+{
+using Access = EditorTestAccess;
+
+const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
+
+struct Bounds
+{
+    const char* child;
+    juce::Rectangle<int> expected;
+};
+
+std::vector<std::pair<const char*, juce::Rectangle<int>>> childBounds(Stonemarch2AudioProcessorEditor& e)
+{
+    std::vector<std::pair<const char*, juce::Rectangle<int>>> result;
+    const char* sliderNames[] = { "slider 0", "slider 1", "slider 2", "slider 3", "slider 4", "slider 5" };
+    for (int i = 0; i < 6; ++i)
+        result.emplace_back(sliderNames[i], Access::slider(e, i).getBounds());
+    result.emplace_back("presetNameButton", Access::presetNameButton(e).getBounds());
+    result.emplace_back("previousPresetButton", Access::previousPresetButton(e).getBounds());
+    result.emplace_back("nextPresetButton", Access::nextPresetButton(e).getBounds());
+    result.emplace_back("aboutButton", Access::aboutButton(e).getBounds());
+    result.emplace_back("resizeCorner", Access::resizeCorner(e).getBounds());
+    return result;
+}
+
+void expectLayout(Stonemarch2AudioProcessorEditor& e, const std::vector<juce::Rectangle<int>>& expected)
+{
+    const auto actual = childBounds(e);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i].second, expected[i]) << actual[i].first;
+}
+
+// Writes a preset file with the given name and Mix value through the processor.
+juce::File writePreset(const juce::File& folder, const juce::String& fileName, float mix)
+{
+    Stonemarch2AudioProcessor writer;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    writer.setParameter(5, mix);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    const auto file = folder.getChildFile(fileName);
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE(writer.savePresetFile(file));
+    return file;
+}
+
+bool isOnThousandthGrid(float value)
+{
+    const double scaled = static_cast<double>(value) * 1000.0;
+    return static_cast<float>(std::round(scaled) / 1000.0) == value;
+}
+} // namespace
+
+// ---------------------------------------------------------------- layout
+
+TEST(EditorLayout, OpensAtTheStoredSizeWithTheDesignRectanglesAt96Dpi)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+
+    EXPECT_EQ(Access::displayScale(e), 1.0f);
+    EXPECT_EQ(e.getWidth(), 700);
+    EXPECT_EQ(e.getHeight(), 220);
+    EXPECT_EQ(Access::uiScale(e), 1.0f);
+    expectLayout(e, { { 25, 75, 70, 70 }, { 110, 75, 70, 70 }, { 195, 75, 70, 70 },
+                      { 435, 75, 70, 70 }, { 520, 75, 70, 70 }, { 605, 75, 70, 70 },
+                      { 275, 13, 150, 20 }, { 260, 18, 10, 10 }, { 435, 18, 10, 10 },
+                      { 550, 0, 150, 45 }, { 685, 205, 15, 15 } });
+    EXPECT_EQ(t.processor.editorWidth, 700);
+    EXPECT_EQ(t.processor.editorHeight, 220);
+}
+
+TEST(EditorLayout, ResizingTruncatesEachScaledTermAndStoresTheSize)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+
+    // s = 1.5: every term of the layout is truncated on its own.
+    e.setSize(1050, 330);
+    EXPECT_EQ(Access::uiScale(e), 1.5f);
+    expectLayout(e, { { 37, 112, 105, 105 }, { 164, 112, 105, 105 }, { 291, 112, 105, 105 },
+                      { 650, 112, 105, 105 }, { 777, 112, 105, 105 }, { 904, 112, 105, 105 },
+                      { 412, 19, 225, 30 }, { 390, 27, 15, 15 }, { 652, 27, 15, 15 },
+                      { 825, 0, 225, 67 }, { 1027, 307, 22, 22 } });
+    EXPECT_EQ(t.processor.editorWidth, 1050);
+    EXPECT_EQ(t.processor.editorHeight, 330);
+
+    // The smallest size the corner allows: s = 0.5.
+    e.setSize(350, 110);
+    expectLayout(e, { { 12, 37, 35, 35 }, { 54, 37, 35, 35 }, { 96, 37, 35, 35 },
+                      { 215, 37, 35, 35 }, { 257, 37, 35, 35 }, { 299, 37, 35, 35 },
+                      { 137, 6, 75, 10 }, { 130, 9, 5, 5 }, { 217, 9, 5, 5 },
+                      { 275, 0, 75, 22 }, { 342, 102, 7, 7 } });
+}
+
+TEST(EditorLayout, ANewEditorOpensAtTheSizeTheLastOneLeft)
+{
+    Stonemarch2AudioProcessor processor;
+    {
+        Stonemarch2AudioProcessorEditor first(processor);
+        first.setSize(1050, 330);
+    }
+    Stonemarch2AudioProcessorEditor second(processor);
+    EXPECT_EQ(second.getWidth(), 1050);
+    EXPECT_EQ(second.getHeight(), 330);
+}
+
+TEST(EditorLayout, TheCornerKeepsTheAspectRatioWithinTheSizeLimits)
+{
+    EditorUnderTest t;
+    auto& constrainer = Access::sizeConstrainer(*t.editor);
+
+    struct Row
+    {
+        juce::Rectangle<int> asked;
+        juce::Rectangle<int> expected;
+    };
+    const Row rows[] = {
+        { { 0, 0, 100, 30 }, { 0, 0, 350, 110 } },
+        { { 0, 0, 5000, 1600 }, { 0, 0, 2100, 660 } },
+        { { 0, 0, 1400, 440 }, { 0, 0, 1400, 440 } },
+    };
+    for (const auto& row : rows)
+    {
+        auto bounds = row.asked;
+        constrainer.checkBounds(bounds, { 0, 0, 700, 220 }, {}, false, false, true, true);
+        EXPECT_EQ(bounds, row.expected) << row.asked.toString();
+    }
+}
+
+// ---------------------------------------------------------------- timer
+
+TEST(EditorTimer, NeedleTurnsFiveRadiansOverTwentyDecibelsOfGainReduction)
+{
+    struct Row
+    {
+        float meterDb;
+        float angle;
+    };
+    const Row rows[] = {
+        { 0.0f, 3.8f }, { -10.0f, 6.3f }, { -20.0f, 8.8f }, { -45.0f, 8.8f }, { 10.0f, 6.3f }, { -5.0f, 5.05f },
+    };
+
+    EditorUnderTest t;
+    for (const auto& row : rows)
+    {
+        t.processor.meterFollower.value.store(row.meterDb);
+        Access::tick(*t.editor);
+        EXPECT_EQ(Access::meterNeedleAngle(*t.editor), row.angle) << row.meterDb << " dB";
+    }
+}
+
+TEST(EditorTimer, ReloadsTheSlidersOnlyWhenTheProcessorRaisedItsFlagAndTellsTheHostNothing)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    HostRecorder host;
+
+    // The processor raises the flag at its construction: the first tick reloads.
+    EXPECT_TRUE(t.processor.parametersChanged.load());
+    Access::tick(e);
+    EXPECT_FALSE(t.processor.parametersChanged.load());
+
+    t.processor.addListener(&host);
+    t.processor.paramManager->setNormalisedValue(5, 0.25f);
+    Access::tick(e);
+    EXPECT_EQ(Access::slider(e, 5).getValue(), 1.0) << "moved without the flag";
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    t.processor.setParameter(0, 0.5f);
+    t.processor.setParameter(3, 0.1234f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    Access::tick(e);
+    EXPECT_EQ(Access::slider(e, 5).getValue(), 0.25);
+    EXPECT_EQ(Access::slider(e, 0).getValue(), 0.5);
+    EXPECT_EQ(Access::slider(e, 3).getValue(), 0.123) << "snapped to the slider's 0.001 grid";
+    EXPECT_FALSE(t.processor.parametersChanged.load());
+    EXPECT_TRUE(host.events.empty());
+    t.processor.removeListener(&host);
+}
+
+// ---------------------------------------------------------------- slider to host
+
+TEST(EditorSliders, StartAtTheParameterValuesWithTheDefaultsOnDoubleClick)
+{
+    EditorUnderTest t;
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& slider = Access::slider(*t.editor, i);
+        EXPECT_EQ(slider.parameterIndex, i);
+        EXPECT_EQ(slider.getMinimum(), 0.0);
+        EXPECT_EQ(slider.getMaximum(), 1.0);
+        EXPECT_EQ(slider.getInterval(), 0.001);
+        EXPECT_EQ(slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        const auto defaultValue = t.processor.paramManager->plainToNormalised(
+            i, t.processor.paramManager->getDefaultValue(i));
+        EXPECT_EQ(slider.getDoubleClickReturnValue(), static_cast<double>(defaultValue)) << i;
+        EXPECT_EQ(slider.findColour(juce::Slider::rotarySliderFillColourId), slateBlueColour);
+        EXPECT_EQ(slider.findColour(juce::Slider::rotarySliderOutlineColourId), darkGreyFadedColour);
+    }
+}
+
+juce::MouseEvent mouseEventAt(juce::Component& c, juce::Point<float> position, juce::Point<float> downAt, int clicks)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, &c, &c, now, downAt, now, clicks, position != downAt);
+}
+
+TEST(EditorSliders, DoubleClickResetsRatioAndSendsOneGestureWithTheSnappedDefault)
+{
+    EditorUnderTest t;
+    auto& ratio = Access::slider(*t.editor, 0);
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    t.processor.setParameter(0, 0.9f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    Access::tick(*t.editor);
+
+    HostRecorder host;
+    t.processor.addListener(&host);
+    const juce::Point<float> centre { 35.0f, 35.0f };
+    ratio.mouseDoubleClick(mouseEventAt(ratio, centre, centre, 2));
+    t.processor.removeListener(&host);
+
+    ASSERT_EQ(host.events.size(), 3u);
+    EXPECT_EQ(host.events[0].kind, HostRecorder::Kind::begin);
+    EXPECT_EQ(host.events[1].kind, HostRecorder::Kind::set);
+    EXPECT_EQ(host.events[1].value, 0.274f);
+    EXPECT_EQ(host.events[2].kind, HostRecorder::Kind::end);
+    for (const auto& event : host.events)
+        EXPECT_EQ(event.index, 0);
+    EXPECT_EQ(t.processor.getParameter(0), 0.274f);
+}
+
+TEST(EditorSliders, DraggingSendsOneBeginSetEndTriplePerValueStep)
+{
+    EditorUnderTest t;
+    auto& attack = Access::slider(*t.editor, 1);
+    Access::tick(*t.editor);
+    const double start = attack.getValue();
+
+    HostRecorder host;
+    t.processor.addListener(&host);
+    const juce::Point<float> down { 35.0f, 35.0f };
+    attack.mouseDown(mouseEventAt(attack, down, down, 1));
+    for (float y : { 34.0f, 33.0f, 32.0f, 31.0f })
+        attack.mouseDrag(mouseEventAt(attack, { 35.0f, y }, down, 1));
+    attack.mouseUp(mouseEventAt(attack, { 35.0f, 31.0f }, down, 1));
+    t.processor.removeListener(&host);
+
+    ASSERT_EQ(host.events.size(), 12u) << "four steps, one gesture each";
+    float previous = static_cast<float>(start);
+    for (size_t step = 0; step < 4; ++step)
+    {
+        const auto& begin = host.events[step * 3];
+        const auto& set = host.events[step * 3 + 1];
+        const auto& end = host.events[step * 3 + 2];
+        EXPECT_EQ(begin.kind, HostRecorder::Kind::begin);
+        EXPECT_EQ(set.kind, HostRecorder::Kind::set);
+        EXPECT_EQ(end.kind, HostRecorder::Kind::end);
+        EXPECT_EQ(begin.index, 1);
+        EXPECT_EQ(set.index, 1);
+        EXPECT_EQ(end.index, 1);
+        EXPECT_TRUE(isOnThousandthGrid(set.value)) << set.value;
+        EXPECT_GT(set.value, previous);
+        previous = set.value;
+    }
+    EXPECT_EQ(t.processor.getParameter(1), previous);
+}
+
+// ---------------------------------------------------------------- painting
+
+// A software renderer that also records the characters it draws: the
+// embedded typefaces number their glyphs by character code.
+class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit GlyphRecorder(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+
+    void drawGlyph(int glyphNumber, const juce::AffineTransform& t) override
+    {
+        drawn += juce::String::charToString(static_cast<juce::juce_wchar>(glyphNumber));
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph(glyphNumber, t);
+    }
+
+    juce::String drawn;
+};
+
+// The characters drawText shows for text in a line of the given width:
+// without blanks, and ending in an ellipsis when the text does not fit.
+juce::String shownInLine(const juce::String& text, const juce::Typeface::Ptr& typeface, float height, float width)
+{
+    juce::GlyphArrangement line;
+    line.addCurtailedLineOfText(juce::Font(typeface).withHeight(height), text, 0.0f, 0.0f, width, true);
+    juce::String shown;
+    for (int i = 0; i < line.getNumGlyphs(); ++i)
+        if (!line.getGlyph(i).isWhitespace())
+            shown += juce::String::charToString(line.getGlyph(i).getCharacter());
+    return shown;
+}
+
+TEST(EditorPainting, RevealsTitleEveryThirdTickAndTextsEverySecondTick)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    const auto title = loadEmbeddedTypeface(dinCondBlackData, static_cast<std::size_t>(dinCondBlackDataSize));
+    const auto label = loadEmbeddedTypeface(dinCondMediumData, static_cast<std::size_t>(dinCondMediumDataSize));
+
+    // Everything paint draws, in its order, as the user sees it after `ticks`.
+    auto expectedAt = [&](int ticks) {
+        const int titleCount = ticks / 3;
+        const int textCount = ticks / 2;
+        juce::String s;
+        for (int w = 0; w < 3; ++w)
+            s += shownInLine(titleWords[w].substring(0, titleCount), title, 25.0f, 200.0f);
+        s += shownInLine(titleWords[3].substring(0, titleCount), label, 25.0f, 200.0f);
+        s += shownInLine((titleWords[4] + "2.0.1").substring(0, titleCount), label, 12.5f, 200.0f);
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+        for (int i = 0; i < 6; ++i)
+        {
+            s += shownInLine(t.processor.getParameterName(i).substring(0, textCount), label, 15.0f, 70.0f);
+            s += shownInLine(t.processor.getParameterText(i).substring(0, textCount), label, 15.0f, 70.0f);
+        }
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        s += shownInLine(juce::String("Gain Reduction").substring(0, textCount), label, 15.0f, 70.0f);
+        s += shownInLine(t.processor.presetName, label, 15.0f, 150.0f);
+        return s;
+    };
+
+    // Spot checks that do not lean on the line fitting.
+    EXPECT_EQ(expectedAt(0), "DEFAULT");
+    EXPECT_TRUE(expectedAt(2).startsWith("R") && expectedAt(2).endsWith("GDEFAULT"))
+        << "first letters of the names, value texts and caption: " << expectedAt(2);
+    EXPECT_TRUE(expectedAt(3).startsWith("S2AVV")) << "first letter of each title word and the version";
+
+    for (int ticks : { 0, 1, 2, 3, 4, 5, 6, 9, 29, 30, 41, 42, 200 })
+    {
+        Access::revealTicks(e) = ticks;
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        GlyphRecorder recorder(image);
+        juce::Graphics g(recorder);
+        e.paint(g);
+        EXPECT_EQ(recorder.drawn, expectedAt(ticks)) << ticks << " ticks";
+    }
+}
+
+TEST(EditorPainting, ShowsOnlyThePresetNameBeforeTheSecondTick)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    for (int ticks : { 0, 1 })
+    {
+        Access::revealTicks(e) = ticks;
+        juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        GlyphRecorder recorder(image);
+        juce::Graphics g(recorder);
+        e.paint(g);
+        EXPECT_EQ(recorder.drawn, "DEFAULT") << ticks;
+    }
+}
+
+TEST(EditorPainting, AContextWithoutOpenGLDropsTheShaderAndPaintsOnBlack)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    ASSERT_TRUE(Access::hasBackgroundShader(e));
+
+    juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        e.paint(g);
+    }
+    EXPECT_FALSE(Access::hasBackgroundShader(e));
+    // A background point away from bands, controls and texts stays black.
+    EXPECT_EQ(image.getPixelAt(280, 100), juce::Colour(0xff000000));
+    // The meter disc: slate blue at alpha 191 over black.
+    const auto disc = image.getPixelAt(350, 115);
+    EXPECT_NEAR(disc.getRed(), 127 * 191 / 255, 1);
+    EXPECT_NEAR(disc.getGreen(), 147 * 191 / 255, 1);
+    EXPECT_NEAR(disc.getBlue(), 156 * 191 / 255, 1);
+}
+
+// ---------------------------------------------------------------- preset menu
+
+struct MenuEntry
+{
+    int id;
+    juce::String text;
+    bool isSubMenu;
+    bool isSeparator;
+    bool isHeader;
+};
+
+std::vector<MenuEntry> entriesOf(const juce::PopupMenu& menu)
+{
+    std::vector<MenuEntry> entries;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back({ item.itemID, item.text, item.subMenu != nullptr, item.isSeparator,
+                            item.isSectionHeader });
+    }
+    return entries;
+}
+
+TEST(EditorPresetMenu, ListsPresetFilesAndOneLevelOfSubFoldersWithContinuousIds)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    const auto user = t.userFolder.get();
+    writePreset(user, "A.vmpreset", 0.1f);
+    user.getChildFile("notes.txt").replaceWithText("not a preset");
+    writePreset(user, "Drums/Kick.vmpreset", 0.2f);
+    writePreset(user, "Drums/Snare.VMPRESET", 0.3f);
+    user.getChildFile("Drums/Deeper").createDirectory();
+    writePreset(user, "Drums/Deeper/Hidden.vmpreset", 0.4f);
+
+    e.rebuildPresetMenu();
+
+    const auto entries = entriesOf(Access::presetMenu(e));
+    auto& files = Access::presetFiles(e);
+    ASSERT_EQ(files.size(), 3);
+
+    // Fixed part: the three items, then the user section.
+    ASSERT_GE(entries.size(), 6u);
+    EXPECT_EQ(entries[0].id, 1);
+    EXPECT_EQ(entries[0].text, "Copy to clipboard");
+    EXPECT_EQ(entries[1].id, 2);
+    EXPECT_EQ(entries[1].text, "Paste from clipboard");
+    EXPECT_EQ(entries[2].id, 3);
+    EXPECT_EQ(entries[2].text, "Save as...");
+    EXPECT_TRUE(entries[3].isSeparator);
+    EXPECT_TRUE(entries[4].isHeader);
+    EXPECT_EQ(entries[4].text, "USER PRESETS:");
+
+    // The user entries come in the folder listing's order: A, and the Drums
+    // sub-menu holding Kick and Snare; the factory section follows, empty.
+    ASSERT_EQ(entries.size(), 9u);
+    const auto& last = entries.back();
+    EXPECT_TRUE(last.isHeader);
+    EXPECT_EQ(last.text, "FACTORY PRESETS:");
+    EXPECT_TRUE(entries[7].isSeparator);
+
+    int drumsAt = entries[5].isSubMenu ? 5 : 6;
+    int presetAAt = drumsAt == 5 ? 6 : 5;
+    EXPECT_EQ(entries[presetAAt].text, "A");
+    EXPECT_EQ(entries[drumsAt].text, "Drums");
+    ASSERT_TRUE(entries[drumsAt].isSubMenu);
+
+    const juce::PopupMenu* drums = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it(Access::presetMenu(e)); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            drums = it.getItem().subMenu.get();
+    ASSERT_NE(drums, nullptr);
+    const auto drumEntries = entriesOf(*drums);
+    ASSERT_EQ(drumEntries.size(), 2u) << "the deeper folder is not shown";
+
+    // Every preset item's id is 4 plus the index of its file, with no gap.
+    std::vector<MenuEntry> presetItems { entries[presetAAt] };
+    presetItems.insert(drumsAt < presetAAt ? presetItems.begin() : presetItems.end(), drumEntries.begin(),
+                       drumEntries.end());
+    for (size_t k = 0; k < presetItems.size(); ++k)
+    {
+        EXPECT_EQ(presetItems[k].id, 4 + static_cast<int>(k));
+        EXPECT_EQ(files[static_cast<int>(k)].getFileNameWithoutExtension(), presetItems[k].text);
+    }
+
+    // Choosing Snare loads its file and makes it the current preset.
+    int snareId = 0;
+    for (const auto& item : drumEntries)
+        if (item.text == "Snare")
+            snareId = item.id;
+    ASSERT_NE(snareId, 0);
+    e.handlePresetMenuResult(snareId);
+    EXPECT_EQ(t.processor.currentPresetIndex, snareId - 4);
+    EXPECT_EQ(t.processor.presetName, "Snare");
+    EXPECT_EQ(t.processor.getParameter(5), 0.3f);
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Snare");
+}
+
+TEST(EditorPresetMenu, NamesSubMenusByTitleAndContinuesIdsIntoTheFactoryFolder)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    const auto user = t.userFolder.get();
+    const auto factory = t.factoryFolder.get();
+    user.getChildFile("Empty").createDirectory();
+    user.getChildFile("Vol.2").createDirectory();
+    writePreset(user, "Vol.2/Inside.vmpreset", 0.5f);
+    writePreset(factory, "Vol.3/Gone.vmpreset", 0.5f);
+    writePreset(factory, "Vol/Listed.vmpreset", 0.6f);
+    writePreset(factory, "F.vmpreset", 0.7f);
+
+    e.rebuildPresetMenu();
+    const auto entries = entriesOf(Access::presetMenu(e));
+
+    // User section: "Empty" as an empty sub-menu; "Vol.2" has no "Vol" beside it.
+    std::vector<juce::String> userSubMenus, factorySubMenus;
+    bool inFactory = false;
+    for (const auto& entry : entries)
+    {
+        if (entry.isHeader)
+            inFactory = entry.text == "FACTORY PRESETS:";
+        if (entry.isSubMenu)
+            (inFactory ? factorySubMenus : userSubMenus).push_back(entry.text);
+    }
+    EXPECT_EQ(userSubMenus, std::vector<juce::String> { "Empty" });
+    // Factory: "Vol" is listed twice, once for itself and once for "Vol.3",
+    // each time with Vol's presets.
+    EXPECT_EQ(factorySubMenus, (std::vector<juce::String> { "Vol", "Vol" }));
+
+    auto& files = Access::presetFiles(e);
+    ASSERT_EQ(files.size(), 3);
+    int listed = 0, loose = 0;
+    for (const auto& f : files)
+    {
+        listed += f.getFileName() == "Listed.vmpreset" ? 1 : 0;
+        loose += f.getFileName() == "F.vmpreset" ? 1 : 0;
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(loose, 1);
+}
+
+TEST(EditorPresetMenu, DismissingTheMenuChangesNothing)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    writePreset(t.userFolder.get(), "A.vmpreset", 0.1f);
+    e.rebuildPresetMenu();
+    const float before = t.processor.getParameter(5);
+    e.handlePresetMenuResult(0);
+    EXPECT_EQ(t.processor.presetName, "DEFAULT");
+    EXPECT_EQ(t.processor.currentPresetIndex, 0);
+    EXPECT_EQ(t.processor.getParameter(5), before);
+}
+
+// ---------------------------------------------------------------- previous / next
+
+struct NavigationCase
+{
+    const char* name;
+    int presetCount;
+    int startIndex;
+    bool next;
+    int expectedIndex;
+    bool loads; // false: the load fails with "Error Loading Preset"
+};
+
+class EditorPresetNavigation : public ::testing::TestWithParam<NavigationCase>
+{
+};
+
+TEST_P(EditorPresetNavigation, StepsThroughTheListWrappingAtBothEnds)
+{
+    const auto& c = GetParam();
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    for (int k = 0; k < c.presetCount; ++k)
+        writePreset(t.userFolder.get(), "P" + juce::String(k) + ".vmpreset", 0.1f * static_cast<float>(k + 1));
+    t.processor.currentPresetIndex = c.startIndex;
+
+    Access::click(e, c.next ? Access::nextPresetButton(e) : Access::previousPresetButton(e));
+
+    EXPECT_EQ(t.processor.currentPresetIndex, c.expectedIndex);
+    auto& files = Access::presetFiles(e);
+    ASSERT_EQ(files.size(), c.presetCount) << "the menu is rebuilt on every click";
+    const juce::String expectedName = c.loads ? files[c.expectedIndex].getFileNameWithoutExtension()
+                                              : juce::String("Error Loading Preset");
+    EXPECT_EQ(t.processor.presetName, expectedName);
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expectedName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorPresetNavigation,
+    ::testing::Values(NavigationCase { "NextFromStartLoadsSecond", 3, 0, true, 1, true },
+                      NavigationCase { "PreviousFromStartWrapsToLast", 3, 0, false, 2, true },
+                      NavigationCase { "NextFromLastWrapsToFirst", 3, 2, true, 0, true },
+                      NavigationCase { "PreviousStepsDown", 3, 2, false, 1, true },
+                      NavigationCase { "NextPastShrunkListWrapsToFirst", 3, 7, true, 0, true },
+                      NavigationCase { "PreviousPastShrunkListStepsDownAndFails", 3, 7, false, 6, false },
+                      NavigationCase { "NextWithoutPresetsFails", 0, 0, true, 0, false },
+                      NavigationCase { "PreviousWithoutPresetsFails", 0, 0, false, -1, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- clipboard
+
+TEST(EditorClipboard, CopyThenPasteKeepsValuesAndNameAndUpdatesTheHostTwice)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    t.processor.setParameter(0, 0.61f);
+    t.processor.setParameter(4, 0.123f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    t.processor.presetName = "Kept";
+    std::vector<float> before;
+    for (int i = 0; i < 6; ++i)
+        before.push_back(t.processor.getParameter(i));
+
+    HostRecorder host;
+    t.processor.addListener(&host);
+    e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::copyToClipboardItemId);
+    EXPECT_TRUE(Access::clipboardText(e).startsWith("<SM2PresetFile"));
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), Access::clipboardText(e));
+    EXPECT_EQ(host.displayUpdates, 0);
+
+    t.processor.presetName = "Changed";
+    e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::pasteFromClipboardItemId);
+    t.processor.removeListener(&host);
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(t.processor.getParameter(i), before[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(t.processor.presetName, "Kept");
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Kept");
+    EXPECT_EQ(host.displayUpdates, 2);
+    EXPECT_EQ(t.processor.currentPresetIndex, 0);
+}
+
+TEST(EditorClipboard, PastingTextThatIsNoPresetChangesNothingButStillUpdatesTheHost)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    juce::SystemClipboard::copyTextToClipboard("just some words");
+    HostRecorder host;
+    t.processor.addListener(&host);
+    e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::pasteFromClipboardItemId);
+    t.processor.removeListener(&host);
+    EXPECT_EQ(t.processor.presetName, "DEFAULT");
+    EXPECT_EQ(host.displayUpdates, 1);
+    EXPECT_EQ(Access::clipboardText(e), "just some words");
+}
+
+// ---------------------------------------------------------------- save as
+
+struct SaveCase
+{
+    const char* name;
+    juce::String typed;       // file name typed into the dialog
+    juce::String presetName;  // name the preset gets
+    juce::String fileName;    // file written
+};
+
+class EditorSaveAs : public ::testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(EditorSaveAs, NamesAndWritesThePresetAndListsIt)
+{
+    const auto& c = GetParam();
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    HostRecorder host;
+    t.processor.addListener(&host);
+
+    e.saveChosenPresetFile(t.userFolder.get().getChildFile(c.typed));
+    t.processor.removeListener(&host);
+
+    EXPECT_EQ(t.processor.presetName, c.presetName);
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), c.presetName);
+    const auto written = t.userFolder.get().getChildFile(c.fileName);
+    EXPECT_TRUE(written.existsAsFile()) << written.getFullPathName();
+    EXPECT_EQ(t.userFolder.get().getNumberOfChildFiles(juce::File::findFiles), 1);
+    ASSERT_EQ(Access::presetFiles(e).size(), 1) << "the menu is rebuilt after a save";
+    EXPECT_EQ(Access::presetFiles(e)[0], written);
+    EXPECT_EQ(host.displayUpdates, 1);
+    EXPECT_EQ(t.processor.currentPresetIndex, 0);
+}
+
+const juce::String name31 = juce::String::repeatedString("a", 31);
+const juce::String name32 = juce::String::repeatedString("b", 32);
+const juce::String name40 = juce::String::repeatedString("c", 40);
+const juce::String umlauts31 = juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa4"), 31);
+const juce::String umlauts32 = juce::String::repeatedString(juce::String::fromUTF8("\xc3\xb6"), 32);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorSaveAs,
+    ::testing::Values(
+        SaveCase { "ShortName", "Lead.vmpreset", "Lead", "Lead.vmpreset" },
+        SaveCase { "OtherExtensionIsReplaced", "Lead.txt", "Lead", "Lead.vmpreset" },
+        SaveCase { "NoExtension", "Pad", "Pad", "Pad.vmpreset" },
+        SaveCase { "ThirtyOneCharactersStayWhole", name31 + ".vmpreset", name31, name31 + ".vmpreset" },
+        SaveCase { "ThirtyTwoCharactersAreCutToThirty", name32 + ".vmpreset", name32.substring(0, 30),
+                   name32.substring(0, 30) + ".vmpreset" },
+        SaveCase { "FortyCharactersAreCutToThirty", name40, name40.substring(0, 30),
+                   name40.substring(0, 30) + ".vmpreset" },
+        SaveCase { "CodePointsCountNotBytes", umlauts31 + ".vmpreset", umlauts31, umlauts31 + ".vmpreset" },
+        SaveCase { "LongUnicodeNameIsCutByCodePoints", umlauts32 + ".vmpreset", umlauts32.substring(0, 30),
+                   umlauts32.substring(0, 30) + ".vmpreset" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorSaveAsFailure, AFailedWriteKeepsTheNewNameAndDoesNotRebuildTheMenu)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    writePreset(t.userFolder.get(), "Old.vmpreset", 0.1f);
+    e.rebuildPresetMenu();
+    ASSERT_EQ(Access::presetFiles(e).size(), 1);
+    // A path under a regular file cannot be written.
+    writePreset(t.userFolder.get(), "Blocker.vmpreset", 0.1f);
+    HostRecorder host;
+    t.processor.addListener(&host);
+
+    e.saveChosenPresetFile(t.userFolder.get().getChildFile("Blocker.vmpreset/New.vmpreset"));
+    t.processor.removeListener(&host);
+
+    EXPECT_EQ(t.processor.presetName, "New");
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "New");
+    EXPECT_EQ(Access::presetFiles(e).size(), 1);
+    EXPECT_EQ(host.displayUpdates, 0);
+}
+
+// ---------------------------------------------------------------- lifetimes
+
+TEST(EditorLifetime, EachEditorInstallsItsOwnLookAndFeelAndReleasesItWhenItCloses)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    Stonemarch2AudioProcessor processor;
+
+    auto first = std::make_unique<Stonemarch2AudioProcessorEditor>(processor);
+    juce::WeakReference<juce::LookAndFeel> firstLook = &desktop.getDefaultLookAndFeel();
+    EXPECT_NE(dynamic_cast<CustomLookAndFeel*>(firstLook.get()), nullptr);
+
+    auto second = std::make_unique<Stonemarch2AudioProcessorEditor>(processor);
+    juce::WeakReference<juce::LookAndFeel> secondLook = &desktop.getDefaultLookAndFeel();
+    EXPECT_NE(secondLook.get(), firstLook.get());
+    EXPECT_NE(dynamic_cast<CustomLookAndFeel*>(secondLook.get()), nullptr);
+
+    // Closing the newer editor hands the default back to the open one's.
+    second.reset();
+    EXPECT_EQ(secondLook.get(), nullptr) << "released with its editor";
+    EXPECT_EQ(&desktop.getDefaultLookAndFeel(), firstLook.get());
+
+    first.reset();
+    EXPECT_EQ(firstLook.get(), nullptr);
+    EXPECT_EQ(dynamic_cast<CustomLookAndFeel*>(&desktop.getDefaultLookAndFeel()), nullptr);
+
+    // Opening and closing again and again leaves none behind.
+    std::vector<juce::WeakReference<juce::LookAndFeel>> looks;
+    for (int i = 0; i < 5; ++i)
+    {
+        Stonemarch2AudioProcessorEditor editor(processor);
+        looks.emplace_back(&desktop.getDefaultLookAndFeel());
+    }
+    for (auto& look : looks)
+        EXPECT_EQ(look.get(), nullptr);
+}
+
+TEST(EditorLifetime, TheAboutAreaOpensASplashOverTheEditorThatGoesWithTheEditor)
+{
+    juce::Component host;
+    host.setBounds(0, 0, 900, 400);
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    host.addAndMakeVisible(e);
+    e.setTopLeftPosition(20, 30);
+
+    Access::click(e, Access::aboutButton(e));
+
+    juce::Component::SafePointer<vmAboutSplash> splash;
+    for (int i = 0; i < e.getNumChildComponents(); ++i)
+        if (auto* s = dynamic_cast<vmAboutSplash*>(e.getChildComponent(i)))
+            splash = s;
+    ASSERT_NE(splash.getComponent(), nullptr);
+    EXPECT_EQ(e.getIndexOfChildComponent(splash), e.getNumChildComponents() - 1) << "in front of all others";
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->getBounds(), e.getBoundsInParent());
+    EXPECT_TRUE(splash->isTimerRunning());
+
+    t.editor.reset();
+    EXPECT_EQ(splash.getComponent(), nullptr);
+}
+
+TEST(EditorLifetime, ASplashClosedByItsOwnClickIsNotDeletedAgain)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    Access::click(e, Access::aboutButton(e));
+    juce::Component::SafePointer<vmAboutSplash> splash(
+        dynamic_cast<vmAboutSplash*>(e.getChildComponent(e.getNumChildComponents() - 1)));
+    ASSERT_NE(splash.getComponent(), nullptr);
+    const juce::Point<float> at { 10.0f, 10.0f };
+    splash->mouseDown(mouseEventAt(*splash, at, at, 1));
+    EXPECT_EQ(splash.getComponent(), nullptr);
+    t.editor.reset();
+}
