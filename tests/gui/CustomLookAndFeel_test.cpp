@@ -313,6 +313,17 @@ INSTANTIATE_TEST_SUITE_P (Dpis, PopupMenuFont,
                        std::make_pair (144.0, 24.0f), std::make_pair (72.0, 12.0f),
                        std::make_pair (128.0, 16.0f * (float) (128.0 / 96.0))));
 
+// Run with no display at all (see the CMake registration): JUCE then knows no main
+// display, and the menu font keeps the height of a 96 dpi screen.
+TEST (LookAndFeelHeadless, PopupMenuFontIs16WithoutADisplay)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        GTEST_SKIP() << "a display is present";
+
+    CustomLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 16.0f);
+}
+
 //==============================================================================
 // Lifetime: editors own their instance; the desktop must never point at a dead one.
 TEST (LookAndFeelLifetime, DestroyingTheDefaultHandsItToTheNewestRemainingInstance)

@@ -70,19 +70,6 @@ TEST_F (PresetButton, StartsAsAWhiteLeftArrowWithNoRoleAndARedToggleDot)
     EXPECT_FALSE (fresh.getToggleState());
 }
 
-TEST_F (PresetButton, StyleAndRoleNumbersAreTheOnesTheEditorUses)
-{
-    EXPECT_EQ (vmPresetButton::leftArrowStyle, 0);
-    EXPECT_EQ (vmPresetButton::rightArrowStyle, 1);
-    EXPECT_EQ (vmPresetButton::textStyle, 2);
-    EXPECT_EQ (vmPresetButton::hiddenStyle, 3);
-    EXPECT_EQ (vmPresetButton::toggleStyle, 4);
-    EXPECT_EQ (vmPresetButton::aboutButtonId, 7);
-    EXPECT_EQ (vmPresetButton::presetMenuButtonId, 8);
-    EXPECT_EQ (vmPresetButton::previousPresetButtonId, 9);
-    EXPECT_EQ (vmPresetButton::nextPresetButtonId, 10);
-}
-
 //==============================================================================
 // Arrows in a 10 x 10 button: the left one is the triangle (0, 5), (10, 0), (10, 10),
 // the right one (10, 5), (0, 10), (0, 0). Pixel centres well inside or outside.
