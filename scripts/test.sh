@@ -8,6 +8,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== unit, plug-in and host tests"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEMARCH_BUILD_TESTS=ON
+# The benchmark is built too and run once, briefly, as a smoke test.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEMARCH_BUILD_TESTS=ON -DSTONEMARCH_BUILD_BENCH=ON
 cmake --build build-test --parallel "$jobs"
 ctest --test-dir build-test --output-on-failure --parallel "$jobs"
