@@ -434,8 +434,15 @@ void Stonemarch2AudioProcessorEditor::buttonClicked(juce::Button* button)
         }
 
         case presetMenuButtonId:
-            handlePresetMenuResult(presetMenu.show());
+        {
+            // The menu runs a modal loop, in which the host may close the
+            // editor; a choice made then is dropped.
+            juce::Component::SafePointer<Stonemarch2AudioProcessorEditor> self(this);
+            const int itemId = presetMenu.show();
+            if (self != nullptr)
+                handlePresetMenuResult(itemId);
             break;
+        }
 
         case previousPresetButtonId:
             processor.currentPresetIndex = processor.currentPresetIndex - 1;
@@ -481,7 +488,9 @@ void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)
             const int flags = juce::FileBrowserComponent::saveMode
                             | juce::FileBrowserComponent::canSelectFiles
                             | juce::FileBrowserComponent::warnAboutOverwriting;
-            if (chooser.showDialog(flags, nullptr))
+            // As with the menu, the editor may be closed while the dialog is open.
+            juce::Component::SafePointer<Stonemarch2AudioProcessorEditor> self(this);
+            if (chooser.showDialog(flags, nullptr) && self != nullptr)
                 saveChosenPresetFile(chooser.getResult());
             break;
         }

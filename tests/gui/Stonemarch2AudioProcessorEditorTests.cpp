@@ -798,3 +798,59 @@ TEST(EditorLifetime, ASplashClosedByItsOwnClickIsNotDeletedAgain)
     EXPECT_EQ(splash.getComponent(), nullptr);
     t.editor.reset();
 }
+
+TEST(EditorLifetime, ClosingTheEditorWhileItsPresetMenuIsOpenIsSafe)
+{
+    EditorUnderTest t;
+    auto* e = t.editor.get();
+    writePreset(t.userFolder.get(), "A.vmpreset", 0.1f);
+    const float mixBefore = t.processor.getParameter(5);
+
+    // The host closes the window while the menu's modal loop runs.
+    bool closed = false;
+    juce::MessageManager::callAsync([&] {
+        t.editor.reset();
+        closed = true;
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+    Access::click(*e, Access::presetNameButton(*e));
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(t.processor.presetName, "DEFAULT");
+    EXPECT_EQ(t.processor.getParameter(5), mixBefore);
+}
+
+juce::FileBrowserComponent* findFileBrowser(juce::Component& c)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(&c))
+        return browser;
+    for (auto* child : c.getChildren())
+        if (auto* browser = findFileBrowser(*child))
+            return browser;
+    return nullptr;
+}
+
+TEST(EditorLifetime, ClosingTheEditorWhileItsSaveDialogIsOpenSavesNothing)
+{
+    EditorUnderTest t;
+    auto* e = t.editor.get();
+
+    // The host closes the window while the dialog is open; then the user
+    // types a name and confirms.
+    bool confirmed = false;
+    juce::MessageManager::callAsync([&] {
+        t.editor.reset();
+        auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+        ASSERT_NE(dialog, nullptr);
+        auto* browser = findFileBrowser(*dialog);
+        ASSERT_NE(browser, nullptr);
+        browser->setFileName("Late");
+        confirmed = true;
+        dialog->exitModalState(1);
+    });
+    e->handlePresetMenuResult(Stonemarch2AudioProcessorEditor::saveAsItemId);
+
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(t.processor.presetName, "DEFAULT");
+    EXPECT_EQ(t.userFolder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+}
