@@ -142,6 +142,18 @@ TEST(EditorLayout, TheCornerKeepsTheAspectRatioWithinTheSizeLimits)
     }
 }
 
+TEST(EditorPresetFolders, OpeningTheEditorCreatesBothPresetFolders)
+{
+    // The real folders: the environment above removes them again if this
+    // program made them.
+    Stonemarch2AudioProcessor processor;
+    Stonemarch2AudioProcessorEditor editor(processor);
+    EXPECT_EQ(Access::factoryPresetFolder(editor), getPresetFolder(0));
+    EXPECT_EQ(Access::userPresetFolder(editor), getPresetFolder(1));
+    EXPECT_TRUE(getPresetFolder(0).isDirectory());
+    EXPECT_TRUE(getPresetFolder(1).isDirectory());
+}
+
 // ---------------------------------------------------------------- timer
 
 TEST(EditorTimer, NeedleTurnsFiveRadiansOverTwentyDecibelsOfGainReduction)
