@@ -9,7 +9,7 @@
 
 namespace hosttest
 {
-static juce::String bundlePath()
+juce::String bundlePath()
 {
     // The build tree holds the library in Stonemarch2.vst3/Contents/<arch>-linux.
     return juce::File(STONEMARCH_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();

@@ -11,6 +11,9 @@
 // All of them run on the message thread (the test's main thread).
 namespace hosttest
 {
+// The bundle in the build tree (Stonemarch2.vst3).
+juce::String bundlePath();
+
 // Loads a new instance of the bundle; fails the current test (and returns
 // nullptr) when the bundle cannot be scanned or instantiated.
 std::unique_ptr<juce::AudioPluginInstance> loadHostedPlugin(double sampleRate, int blockSize);

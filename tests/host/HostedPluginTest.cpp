@@ -44,12 +44,34 @@ std::string describeDifference(const juce::AudioBuffer<float>& hosted, const juc
 } // namespace
 
 //==============================================================================
+TEST(HostedIdentity, DescribesItselfAsAStereoDynamicsEffectWithoutMidiOrTail)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundlePath());
+    ASSERT_EQ(types.size(), 1);
+
+    const auto& description = *types[0];
+    EXPECT_EQ(description.name, "Stonemarch2");
+    EXPECT_EQ(description.version, "2.0.1");
+    EXPECT_EQ(description.category, "Fx|Dynamics");
+    EXPECT_FALSE(description.isInstrument);
+    EXPECT_EQ(description.numInputChannels, 2);
+    EXPECT_EQ(description.numOutputChannels, 2);
+
+    auto instance = loadHostedPlugin(defaultRate, defaultBlock);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getName(), "Stonemarch2");
+    EXPECT_EQ(instance->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(instance->getLatencySamples(), 0);
+    EXPECT_FALSE(instance->acceptsMidi());
+    EXPECT_FALSE(instance->producesMidi());
+}
+
 TEST(HostedParameters, ShowsTheSixNamedParametersBesideTheWrappersBypass)
 {
     auto instance = loadHostedPlugin(defaultRate, defaultBlock);
     ASSERT_NE(instance, nullptr);
-
-    EXPECT_EQ(instance->getName(), "Stonemarch2");
 
     const auto parameters = pluginParameters(*instance);
     ASSERT_EQ(parameters.size(), 6u);
@@ -358,6 +380,29 @@ INSTANTIATE_TEST_SUITE_P(MonoAndStereo,
                                            ProcessingCase { 1, 44100.0, 512 },
                                            ProcessingCase { 2, 48000.0, 64 },
                                            ProcessingCase { 1, 96000.0, 100 }));
+
+// A host that changes its sample rate stops, re-prepares and goes on with the
+// same instance: the DSP state carries over and the new rate applies from the
+// next block, in the bundle as in the processor.
+TEST(HostedProcessingAcrossARateChange, MatchesTheInProcessProcessorSampleForSample)
+{
+    const double rates[] = { 44100.0, 96000.0, 48000.0 };
+    auto instance = loadHostedPlugin(rates[0], defaultBlock);
+    auto reference = makeReferenceProcessor();
+    ASSERT_NE(instance, nullptr);
+
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(prepare(*instance, 2, rate, defaultBlock));
+        ASSERT_TRUE(prepare(*reference, 2, rate, defaultBlock));
+
+        const auto input = makeTestSignal(2, static_cast<int>(rate / 5), rate);
+        const auto hosted = render(*instance, input, defaultBlock);
+        const auto expected = render(*reference, input, defaultBlock);
+        EXPECT_EQ(firstDifference(hosted, expected), -1) << describeDifference(hosted, expected);
+    }
+}
 
 //==============================================================================
 TEST(HostedEditor, OpensThePluginsOwnEditorAt700By220)
