@@ -24,12 +24,13 @@ function(stonemarch_compile_plugin_sources target)
     endforeach()
     target_sources(${target} PRIVATE ${plugin_sources})
 
-    # The processor implements JUCE's deprecated index-based parameter interface.
+    # Our usual warnings, except for JUCE's deprecated index-based parameter
+    # interface, which the processor implements.
     set(plugin_cpp_sources ${plugin_sources})
     list(FILTER plugin_cpp_sources INCLUDE REGEX "\\.cpp$")
     set_source_files_properties(${plugin_cpp_sources}
         TARGET_DIRECTORY ${target}
-        PROPERTIES COMPILE_OPTIONS "-Wno-deprecated-declarations")
+        PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wno-deprecated-declarations")
 
     target_include_directories(${target} PRIVATE
         $<TARGET_PROPERTY:Stonemarch2,INCLUDE_DIRECTORIES>)
