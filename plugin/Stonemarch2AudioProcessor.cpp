@@ -368,7 +368,9 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    // Broken UTF-8 would send JUCE's XML parser past the end of its text; such
+    // a block is ignored like one that does not parse.
+    if (data == nullptr || !stonemarch::stateBlockTextIsValidUtf8(data, sizeInBytes))
         return;
 
     const std::unique_ptr<juce::XmlElement> root = getXmlFromBinary(data, sizeInBytes);

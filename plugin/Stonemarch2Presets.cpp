@@ -3,6 +3,8 @@
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2StateText.h"
 
+#include <cstring>
+
 namespace
 {
 const char* const errorLoadingPresetName = "Error Loading Preset";
@@ -11,8 +13,16 @@ const char* const errorLoadingPresetName = "Error Loading Preset";
 // tag was cut short (a file truncated between two attributes, or after the
 // tag name) without reporting an error, which would apply a partial preset
 // with zeros for the rest; a document that does not end with '>' is refused.
+//
+// Text from the clipboard may hold broken UTF-8 (JUCE takes another program's
+// selection as it comes), which would send the parser past the end of the
+// text; such text is refused as well.
 std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
 {
+    const char* raw = text.toRawUTF8();
+    if (!stonemarch::isValidUtf8(raw, static_cast<int>(std::strlen(raw))))
+        return nullptr;
+
     if (!text.trimEnd().endsWithChar('>'))
         return nullptr;
 

@@ -69,4 +69,26 @@ int readLeadingInt(const juce::String& text)
 
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
+bool isValidUtf8(const char* data, int numBytes)
+{
+    return numBytes <= 0 || juce::CharPointer_UTF8::isValidString(data, numBytes);
+}
+
+bool stateBlockTextIsValidUtf8(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true;
+
+    // The header as getXmlFromBinary reads it: magic, then the text length
+    // as a signed number; the text is cut to what the block holds.
+    const auto* bytes = static_cast<const juce::uint8*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != 0x21324356u)
+        return true;
+
+    const auto length = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (length <= 0)
+        return true;
+
+    return isValidUtf8(reinterpret_cast<const char*>(bytes + 8), juce::jmin(sizeInBytes - 8, length));
+}
 } // namespace stonemarch

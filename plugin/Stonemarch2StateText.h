@@ -24,4 +24,14 @@ double readLeadingNumber(const juce::String& text);
 // decimal digits up to the first other character; 0 when there are none.
 // Values beyond the int range saturate at its ends.
 int readLeadingInt(const juce::String& text);
+
+// True when the bytes up to numBytes (or up to a zero byte) are valid UTF-8.
+// JUCE's XML parser walks a string by its UTF-8 lead bytes and reads past the
+// end of one that holds broken sequences, which text from the clipboard or a
+// host state block may do.
+bool isValidUtf8(const char* data, int numBytes);
+
+// True when the text that JUCE's getXmlFromBinary would parse from this state
+// block is valid UTF-8; also true for a block it would refuse anyway.
+bool stateBlockTextIsValidUtf8(const void* data, int sizeInBytes);
 } // namespace stonemarch

@@ -321,6 +321,30 @@ INSTANTIATE_TEST_SUITE_P(Texts, IgnoredPresetText,
                                            "<Root presetName=\"x\" 0=\"0.5\"/>",
                                            "<?xml version=\"1.0\"?>"));
 
+TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
+{
+    // What JUCE hands over for another program's selection that is not UTF-8.
+    const char bytes[] = "<SM2PresetFile presetName=\"A &l\xff\xff\xff\" 0=\"0.5\"/>\xf0";
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    p.presetName = "Kept";
+    const auto before = allValues(p);
+    p.loadPresetFromText(juce::String::fromUTF8(bytes, static_cast<int>(sizeof(bytes) - 1)));
+    EXPECT_EQ(p.presetName, "Kept");
+    EXPECT_EQ(allValues(p), before);
+}
+
+TEST_F(PresetFolder, AFileThatIsNotUtf8IsReadAsWindows1252)
+{
+    const auto file = folder.getChildFile("latin.vmpreset");
+    const char bytes[] = "<SM2PresetFile presetName=\"Caf\xe9\" 0=\"0.5\"/>";
+    ASSERT_TRUE(file.replaceWithData(bytes, sizeof(bytes) - 1));
+    Stonemarch2AudioProcessor p;
+    p.loadPresetFile(file);
+    EXPECT_EQ(p.presetName, juce::String::fromUTF8("Caf\xc3\xa9"));
+    EXPECT_EQ(p.getParameter(0), 0.5f);
+}
+
 //==============================================================================
 struct ApplyCase
 {

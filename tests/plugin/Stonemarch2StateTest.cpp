@@ -193,6 +193,8 @@ std::vector<RefusedCase> refusedCases()
         { "NotXml", block("hello there") },
         { "OnlyADeclaration", block("<?xml version=\"1.0\"?>") },
         { "Binary", block(std::string("\x01\x02\xff\xfe<", 5)) },
+        { "BrokenUtf8InAValue", block("<Root><0>0.9\xff\xff</0></Root>") },
+        { "CutUtf8SequenceAtTheEnd", block("<Root><0>0.9</0></Root>\xf0", 24, false) },
     };
 }
 } // namespace
