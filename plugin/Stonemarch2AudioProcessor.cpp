@@ -368,9 +368,10 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Broken UTF-8 would send JUCE's XML parser past the end of its text; such
-    // a block is ignored like one that does not parse.
-    if (data == nullptr || !stonemarch::stateBlockTextIsValidUtf8(data, sizeInBytes))
+    // Text that JUCE's XML parser mishandles (broken UTF-8, a processing
+    // instruction inside an element, a DTD) is ignored like XML that does not
+    // parse.
+    if (data == nullptr || !stonemarch::stateBlockIsParsable(data, sizeInBytes))
         return;
 
     const std::unique_ptr<juce::XmlElement> root = getXmlFromBinary(data, sizeInBytes);

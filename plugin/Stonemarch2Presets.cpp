@@ -4,6 +4,7 @@
 #include "Stonemarch2StateText.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -14,13 +15,16 @@ const char* const errorLoadingPresetName = "Error Loading Preset";
 // tag name) without reporting an error, which would apply a partial preset
 // with zeros for the rest; a document that does not end with '>' is refused.
 //
-// Text from the clipboard may hold broken UTF-8 (JUCE takes another program's
-// selection as it comes), which would send the parser past the end of the
-// text; such text is refused as well.
+// Text that JUCE's parser mishandles is refused as well: clipboard text may
+// hold broken UTF-8 (JUCE takes another program's selection as it comes), and
+// any text may hold a processing instruction or a DTD that hangs the parser
+// (see isParsableXmlText).
 std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
 {
     const char* raw = text.toRawUTF8();
-    if (!stonemarch::isValidUtf8(raw, static_cast<int>(std::strlen(raw))))
+    const auto numBytes = std::strlen(raw);
+    if (numBytes > static_cast<size_t>(std::numeric_limits<int>::max())
+        || !stonemarch::isParsableXmlText(raw, static_cast<int>(numBytes)))
         return nullptr;
 
     if (!text.trimEnd().endsWithChar('>'))

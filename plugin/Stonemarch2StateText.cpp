@@ -69,12 +69,44 @@ int readLeadingInt(const juce::String& text)
 
     return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }
-bool isValidUtf8(const char* data, int numBytes)
+bool isParsableXmlText(const char* data, int numBytes)
 {
-    return numBytes <= 0 || juce::CharPointer_UTF8::isValidString(data, numBytes);
+    if (data == nullptr || numBytes <= 0)
+        return true;
+
+    if (!juce::CharPointer_UTF8::isValidString(data, numBytes))
+        return false;
+
+    bool inRootElement = false;
+
+    for (int i = 0; i < numBytes && data[i] != 0; ++i)
+    {
+        if (data[i] != '<' || i + 1 >= numBytes)
+            continue;
+
+        const char next = data[i + 1];
+
+        if (next == '?')
+        {
+            if (inRootElement)
+                return false;
+        }
+        else if (next == '!')
+        {
+            const bool comment = i + 3 < numBytes && data[i + 2] == '-' && data[i + 3] == '-';
+            if (!comment)
+                return false;
+        }
+        else
+        {
+            inRootElement = true;
+        }
+    }
+
+    return true;
 }
 
-bool stateBlockTextIsValidUtf8(const void* data, int sizeInBytes)
+bool stateBlockIsParsable(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return true;
@@ -89,6 +121,6 @@ bool stateBlockTextIsValidUtf8(const void* data, int sizeInBytes)
     if (length <= 0)
         return true;
 
-    return isValidUtf8(reinterpret_cast<const char*>(bytes + 8), juce::jmin(sizeInBytes - 8, length));
+    return isParsableXmlText(reinterpret_cast<const char*>(bytes + 8), juce::jmin(sizeInBytes - 8, length));
 }
 } // namespace stonemarch

@@ -25,13 +25,18 @@ double readLeadingNumber(const juce::String& text);
 // Values beyond the int range saturate at its ends.
 int readLeadingInt(const juce::String& text);
 
-// True when the bytes up to numBytes (or up to a zero byte) are valid UTF-8.
-// JUCE's XML parser walks a string by its UTF-8 lead bytes and reads past the
-// end of one that holds broken sequences, which text from the clipboard or a
-// host state block may do.
-bool isValidUtf8(const char* data, int numBytes);
+// True when JUCE's XML parser can be given this text (up to numBytes, or up to
+// a zero byte) safely. Three kinds of text are refused, none of which the
+// plug-in's own formats contain:
+// - broken UTF-8: the parser walks the text by UTF-8 lead bytes and reads past
+//   its end (clipboard text and host state blocks may hold any bytes);
+// - a processing instruction ("<?") after the root element has begun: one
+//   followed by text inside an element sends the parser into an endless loop;
+// - a "<!" that does not open a comment (DOCTYPE, ENTITY, CDATA): declared
+//   entities can refer to themselves and recurse without end.
+bool isParsableXmlText(const char* data, int numBytes);
 
-// True when the text that JUCE's getXmlFromBinary would parse from this state
-// block is valid UTF-8; also true for a block it would refuse anyway.
-bool stateBlockTextIsValidUtf8(const void* data, int sizeInBytes);
+// isParsableXmlText for the text that JUCE's getXmlFromBinary would parse from
+// this state block; true for a block it would refuse anyway.
+bool stateBlockIsParsable(const void* data, int sizeInBytes);
 } // namespace stonemarch

@@ -9,6 +9,31 @@ jobs=$(nproc)
 
 echo "== unit, plug-in and host tests"
 # The benchmark is built too and run once, briefly, as a smoke test.
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEMARCH_BUILD_TESTS=ON -DSTONEMARCH_BUILD_BENCH=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEMARCH_BUILD_TESTS=ON -DSTONEMARCH_BUILD_BENCH=ON \
+    -DSTONEMARCH_COPY_PLUGIN=OFF
 cmake --build build-test --parallel "$jobs"
 ctest --test-dir build-test --output-on-failure --parallel "$jobs"
+
+echo "== processor under ThreadSanitizer: audio, automation, host state and presets at once"
+# Only the stress test is built in this configuration; any race report fails it.
+CC=clang CXX=clang++ cmake -S . -B build-test-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSTONEMARCH_SANITIZER=thread -DSTONEMARCH_COPY_PLUGIN=OFF
+cmake --build build-test-tsan --parallel "$jobs" --target plugin_concurrency_stress_test
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    build-test-tsan/tests/plugin/plugin_concurrency_stress_test
+
+echo "== fuzzing the host state and the preset text (60 s each)"
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the two
+# fuzz targets are built. New inputs go to a scratch copy, not the seed corpus.
+fuzz_flags="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined"
+CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSTONEMARCH_SANITIZER=address,undefined -DSTONEMARCH_BUILD_FUZZERS=ON -DSTONEMARCH_COPY_PLUGIN=OFF \
+    "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags"
+cmake --build build-test-fuzz --parallel "$jobs" --target fuzz_host_state fuzz_preset_text
+for fuzzer in host_state preset_text; do
+    scratch=$(mktemp -d)
+    build-test-fuzz/tests/plugin/fuzz_$fuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
+        -dict=tests/fuzz/$fuzzer.dict -artifact_prefix="$scratch/" \
+        "$scratch" tests/fuzz/corpus/$fuzzer
+    rm -rf "$scratch"
+done

@@ -319,7 +319,9 @@ TEST_P(IgnoredPresetText, ChangesNeitherTheNameNorTheValues)
 INSTANTIATE_TEST_SUITE_P(Texts, IgnoredPresetText,
                          ::testing::Values("", "not xml at all", "<SM2PresetFile 0=\"0.5\"", "<SM2PresetFile",
                                            "<Root presetName=\"x\" 0=\"0.5\"/>",
-                                           "<?xml version=\"1.0\"?>"));
+                                           "<?xml version=\"1.0\"?>",
+                                           "<SM2PresetFile presetName=\"x\" 0=\"1\">a<?pi?>b</SM2PresetFile>",
+                                           "<!DOCTYPE SM2PresetFile [<!ENTITY n \"x\">]><SM2PresetFile presetName=\"&n;\"/>"));
 
 TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
 {

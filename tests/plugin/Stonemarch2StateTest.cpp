@@ -195,6 +195,10 @@ std::vector<RefusedCase> refusedCases()
         { "Binary", block(std::string("\x01\x02\xff\xfe<", 5)) },
         { "BrokenUtf8InAValue", block("<Root><0>0.9\xff\xff</0></Root>") },
         { "CutUtf8SequenceAtTheEnd", block("<Root><0>0.9</0></Root>\xf0", 24, false) },
+        // JUCE's parser loops forever on a processing instruction followed by
+        // text inside an element, and expands declared entities.
+        { "ProcessingInstructionInsideTheRoot", block("<Root><0>b<?xml version=\"1.0\"?>ot</0></Root>") },
+        { "Doctype", block("<!DOCTYPE Root [<!ENTITY a \"0.9\">]><Root><0>&a;</0></Root>") },
     };
 }
 } // namespace
@@ -270,6 +274,7 @@ std::vector<ChildCase> childCases()
         { "RepeatedIndexLastWins", "<Root><2>0.1</2><2>0.2</2></Root>", { { 2, 0.2f } } },
         { "AnyRootTag", "<Other><1>0.6</1></Other>", { { 1, 0.6f } } },
         { "NestedTextJoined", "<Root><4><a>0.</a><b>5</b></4></Root>", { { 4, 0.5f } } },
+        { "CommentsSkipped", "<?xml version=\"1.0\"?><!-- saved --><Root><!-- c --><3>0.75</3></Root>", { { 3, 0.75f } } },
         { "AttributesIgnored", "<Root a=\"1\"><5 x=\"0.2\">0.4</5></Root>", { { 5, 0.4f } } },
         { "AllSix", "<Root><0>0.5</0><1>0.5</1><2>0.5</2><3>0.5</3><4>0.5</4><5>0.5</5></Root>",
           { { 0, 0.5f }, { 1, 0.5f }, { 2, 0.5f }, { 3, 0.5f }, { 4, 0.5f }, { 5, 0.5f } } },
