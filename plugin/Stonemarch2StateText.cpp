@@ -26,17 +26,54 @@ juce::String presetValueText(float value)
 
 double readLeadingNumber(const juce::String& text)
 {
-    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto p = start;
 
     if (*p == '+' || *p == '-')
         ++p;
 
     // JUCE's reader also accepts "nan" and "inf"; neither is a number here.
-    const auto c = *p;
-    if (c == 'n' || c == 'N' || c == 'i' || c == 'I')
+    const auto first = *p;
+    if (first == 'n' || first == 'N' || first == 'i' || first == 'I')
         return 0.0;
 
-    return text.getDoubleValue();
+    while (p.isDigit())
+        ++p;
+    if (*p == '.')
+    {
+        ++p;
+        while (p.isDigit())
+            ++p;
+    }
+
+    juce::String number(start, p);
+
+    if (*p == 'e' || *p == 'E')
+    {
+        auto e = p + 1;
+        const bool negative = (*e == '-');
+        if (*e == '+' || *e == '-')
+            ++e;
+
+        // JUCE's reader overflows an int on a long exponent; an exponent of
+        // more than six digits over- or underflows a double either way, so it
+        // is read as 999999.
+        while (*e == '0' && (e + 1).isDigit())
+            ++e;
+        const auto digitsStart = e;
+        int numDigits = 0;
+        while (e.isDigit())
+        {
+            ++e;
+            ++numDigits;
+        }
+
+        if (numDigits > 0)
+            number << (negative ? "e-" : "e")
+                   << (numDigits > 6 ? juce::String("999999") : juce::String(digitsStart, e));
+    }
+
+    return number.getDoubleValue();
 }
 
 int readLeadingInt(const juce::String& text)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,9 @@ std::vector<ChildCase> childCases()
         { "InfIsNotANumber", "<Root><3>-inf</3></Root>", { { 3, 0.0f } } },
         { "LeadingNumberOfText", "<Root><3>  -0.25xyz</3></Root>", { { 3, -0.25f } } },
         { "Exponent", "<Root><1>1e-3</1></Root>", { { 1, 0.001f } } },
+        { "LongExponentOverflows", "<Root><3>1e99999999999</3></Root>", { { 3, std::numeric_limits<float>::infinity() } } },
+        { "LongNegativeExponentUnderflows", "<Root><3>-1e-99999999999</3></Root>", { { 3, -0.0f } } },
+        { "ExponentWithLeadingZeros", "<Root><3>5e-0000000000000000001</3></Root>", { { 3, 0.5f } } },
         { "OutsideTheRangeUnclamped", "<Root><4>2</4></Root>", { { 4, 2.0f } } },
         { "TagWithoutNumberIsRatio", "<Root><x>0.9</x></Root>", { { 0, 0.9f } } },
         { "TextDirectlyInRootIsRatio", "<Root>0.8</Root>", { { 0, 0.8f } } },
