@@ -72,7 +72,7 @@ TEST(ConcurrentUse, AudioAutomationStateAndPresetsRunTogetherSafely)
     const RateCoefficients ratesB[2] = { coefficientsFor(48000.0f), coefficientsFor(22050.0f) };
 
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("stonemarch2-stress", "", false);
+                            .getChildFile("stonemarch2-stress-" + juce::Uuid().toString());
     ASSERT_TRUE(folder.createDirectory());
 
     std::atomic<bool> stop { false };

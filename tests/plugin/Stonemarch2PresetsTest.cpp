@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("stonemarch2-presets", "", false);
+                     .getChildFile("stonemarch2-presets-" + juce::Uuid().toString());
         ASSERT_TRUE(folder.createDirectory());
     }
 
