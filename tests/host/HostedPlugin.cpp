@@ -56,6 +56,19 @@ std::vector<juce::AudioProcessorParameter*> pluginParameters(juce::AudioPluginIn
     return result;
 }
 
+juce::AudioProcessorParameter* pluginParameter(juce::AudioPluginInstance& instance, int index)
+{
+    const auto parameters = pluginParameters(instance);
+
+    if (index < 0 || static_cast<size_t>(index) >= parameters.size())
+    {
+        ADD_FAILURE() << "the host shows no parameter " << index << " (" << parameters.size() << " in all)";
+        return nullptr;
+    }
+
+    return parameters[static_cast<size_t>(index)];
+}
+
 juce::AudioBuffer<float> makeTestSignal(int numChannels, int numSamples, double sampleRate)
 {
     juce::AudioBuffer<float> signal(numChannels, numSamples);

@@ -25,6 +25,10 @@ std::unique_ptr<juce::AudioProcessor> makeReferenceProcessor();
 // the bypass parameter that the VST3 wrapper adds, in host order.
 std::vector<juce::AudioProcessorParameter*> pluginParameters(juce::AudioPluginInstance& instance);
 
+// The plug-in's parameter at index (host order, bypass left out); fails the
+// current test and returns nullptr when the host shows no such parameter.
+juce::AudioProcessorParameter* pluginParameter(juce::AudioPluginInstance& instance, int index);
+
 // A deterministic test signal of numChannels x numSamples: decaying tone
 // bursts between quiet and very loud (peaks above full scale), with noise;
 // every channel differs.

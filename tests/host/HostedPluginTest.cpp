@@ -23,7 +23,11 @@ const char* const parameterNames[] = { "Ratio", "Attack", "Release", "Sensitivit
 // so that the value reaches the processor inside the bundle.
 void automate(juce::AudioPluginInstance& instance, int index, float value)
 {
-    pluginParameters(instance)[static_cast<size_t>(index)]->setValue(value);
+    auto* parameter = pluginParameter(instance, index);
+    if (parameter == nullptr)
+        return;
+
+    parameter->setValue(value);
     juce::AudioBuffer<float> silence(instance.getTotalNumOutputChannels(), 16);
     silence.clear();
     juce::MidiBuffer midi;
@@ -112,7 +116,8 @@ TEST_P(HostedParameterText, ShowsTheValueTextWithItsUnits)
     if (!std::isnan(c.value))
         automate(*instance, c.index, c.value);
 
-    const auto* parameter = pluginParameters(*instance)[static_cast<size_t>(c.index)];
+    const auto* parameter = pluginParameter(*instance, c.index);
+    ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(parameter->getCurrentValueAsText(), c.text);
 
     if (!std::isnan(c.value))
@@ -177,7 +182,8 @@ TEST_P(HostedAutomation, ChangesTheSoundExactlyAsTheProcessorDoes)
     ASSERT_TRUE(prepare(*automated, 2, defaultRate, defaultBlock));
     ASSERT_TRUE(prepare(*reference, 2, defaultRate, defaultBlock));
 
-    auto* hostedParameter = pluginParameters(*automated)[static_cast<size_t>(c.index)];
+    auto* hostedParameter = pluginParameter(*automated, c.index);
+    ASSERT_NE(hostedParameter, nullptr);
 
     const auto plain = render(*untouched, input, defaultBlock);
     const auto hosted = render(*automated, input, defaultBlock, [&](int block) {
@@ -360,7 +366,9 @@ TEST_P(HostedProcessing, MatchesTheInProcessProcessorSampleForSample)
             const float settings[] = { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f };
             for (int i = 0; i < 6; ++i)
             {
-                pluginParameters(*instance)[static_cast<size_t>(i)]->setValue(settings[i]);
+                auto* parameter = pluginParameter(*instance, i);
+                ASSERT_NE(parameter, nullptr);
+                parameter->setValue(settings[i]);
                 setReferenceParameter(*reference, i, settings[i]);
             }
         }
