@@ -8,9 +8,15 @@ namespace stonemarch
 {
 juce::String stateValueText(float value)
 {
-    // JUCE formats a double with 0 decimal places through a stream in the
-    // classic locale with the default precision of 6.
-    return juce::String(static_cast<double>(value));
+    // The standard stream's default format with its default precision of 6,
+    // in the classic locale. juce::String(double) formats through a stream
+    // that takes the process's global locale, and a host that installs one
+    // with a decimal comma would have the values saved as "0,5", read back
+    // as 0.
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << static_cast<double>(value);
+    return juce::String(stream.str());
 }
 
 juce::String presetValueText(float value)

@@ -6,8 +6,8 @@
 // the numbers and indices found in them.
 namespace stonemarch
 {
-// A host-state value: the standard stream's default format, at most 6
-// significant digits ("0.5", "0.333333", "1", "1e-05").
+// A host-state value: the standard stream's default format in the classic
+// locale, at most 6 significant digits ("0.5", "0.333333", "1", "1e-05").
 juce::String stateValueText(float value);
 
 // A preset value: the float widened to double in C's %.20g format (the C

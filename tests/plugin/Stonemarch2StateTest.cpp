@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,37 @@ INSTANTIATE_TEST_SUITE_P(Values, HostStateValueText,
                                            ValueTextCase { 0.00001f, "1e-05" },
                                            ValueTextCase { 0.1234567f, "0.123457" },
                                            ValueTextCase { -2.5f, "-2.5" }));
+
+TEST(HostStateValueTextLocale, KeepsItsDecimalPointUnderAGlobalLocaleWithADecimalComma)
+{
+    // A host may install a C++ global locale; the state written under it must
+    // still read back, in this process and in the next.
+    std::locale previous;
+    try
+    {
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+
+    Stonemarch2AudioProcessor a;
+    a.setParameter(3, 0.5f);
+    a.setParameter(5, 0.1234567f);
+    juce::MemoryBlock mb;
+    a.getStateInformation(mb);
+    std::locale::global(previous);
+
+    const std::string text = textOf(mb);
+    EXPECT_NE(text.find("<3>0.5</3>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<5>0.123457</5>"), std::string::npos) << text;
+
+    Stonemarch2AudioProcessor b;
+    b.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
+    EXPECT_EQ(b.getParameter(3), 0.5f);
+    EXPECT_EQ(b.getParameter(5), 0.123457f);
+}
 
 TEST(HostStateRoundTrip, AnotherInstanceGetsTheSameValuesToSixDigitsAndNothingElse)
 {
