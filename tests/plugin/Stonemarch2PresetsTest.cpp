@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -268,6 +270,27 @@ TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
     juce::String out;
     p.getPresetAsText(out);
     std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
+}
+
+TEST(PresetText, SurvivesAGlobalLocaleWithADecimalComma)
+{
+    // Hosts may install a C++ global locale, which every new stream takes.
+    std::locale previous;
+    try
+    {
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+
+    Stonemarch2AudioProcessor p;
+    p.setParameter(5, 0.5f);
+    juce::String out;
+    p.getPresetAsText(out);
+    std::locale::global(previous);
     EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
 }
 
