@@ -43,18 +43,21 @@ double readLeadingNumber(const juce::String& text)
     if (first == 'n' || first == 'N' || first == 'i' || first == 'I')
         return 0.0;
 
-    while (p.isDigit())
-        ++p;
+    bool nonZeroDigit = false;
+    for (; p.isDigit(); ++p)
+        nonZeroDigit = nonZeroDigit || *p != '0';
     if (*p == '.')
     {
         ++p;
-        while (p.isDigit())
-            ++p;
+        for (; p.isDigit(); ++p)
+            nonZeroDigit = nonZeroDigit || *p != '0';
     }
 
     juce::String number(start, p);
 
-    if (*p == 'e' || *p == 'E')
+    // JUCE's reader turns a zero with a large exponent ("0e400") into
+    // infinity; zero stays zero whatever its exponent.
+    if ((*p == 'e' || *p == 'E') && nonZeroDigit)
     {
         auto e = p + 1;
         const bool negative = (*e == '-');

@@ -301,6 +301,7 @@ std::vector<ChildCase> childCases()
         { "Exponent", "<Root><1>1e-3</1></Root>", { { 1, 0.001f } } },
         { "LongExponentOverflows", "<Root><3>1e99999999999</3></Root>", { { 3, std::numeric_limits<float>::infinity() } } },
         { "LongNegativeExponentUnderflows", "<Root><3>-1e-99999999999</3></Root>", { { 3, -0.0f } } },
+        { "ZeroWithAHugeExponentIsZero", "<Root><3>0e400</3><4>0.000e99999999999</4></Root>", { { 3, 0.0f }, { 4, 0.0f } } },
         { "ExponentWithLeadingZeros", "<Root><3>5e-0000000000000000001</3></Root>", { { 3, 0.5f } } },
         { "OutsideTheRangeUnclamped", "<Root><4>2</4></Root>", { { 4, 2.0f } } },
         { "TagWithoutNumberIsRatio", "<Root><x>0.9</x></Root>", { { 0, 0.9f } } },
