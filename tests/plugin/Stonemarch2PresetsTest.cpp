@@ -170,7 +170,9 @@ TEST_P(UnreadablePresetFile, NamesThePresetAsAnErrorAndChangesNoValue)
 {
     const auto file = folder.getChildFile("bad.vmpreset");
     if (GetParam().content != nullptr)
+    {
         ASSERT_TRUE(file.replaceWithText(GetParam().content));
+    }
 
     Stonemarch2AudioProcessor p;
     prepare(p);
