@@ -7,8 +7,10 @@
 
 #include "LookResources.h"
 #include "../../resources/DinCondTypefaces.h"
+#include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -405,6 +407,165 @@ TEST(EditorPainting, AContextWithoutOpenGLDropsTheShaderAndPaintsOnBlack)
     EXPECT_NEAR(disc.getRed(), 127 * 191 / 255, 1);
     EXPECT_NEAR(disc.getGreen(), 147 * 191 / 255, 1);
     EXPECT_NEAR(disc.getBlue(), 156 * 191 / 255, 1);
+}
+
+// Every glyph drawText shows for text in area, in drawing order (the embedded
+// typefaces number their glyphs by character code).
+struct ExpectedGlyph
+{
+    int glyph;
+    juce::Point<float> origin;
+    juce::String typeface;
+    float height;
+    juce::Colour colour;
+};
+
+void addExpectedText(std::vector<ExpectedGlyph>& out, const juce::String& text, const juce::Typeface::Ptr& typeface,
+                     float height, juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
+{
+    juce::GlyphArrangement line;
+    line.addCurtailedLineOfText(juce::Font(typeface).withHeight(height), text, 0.0f, 0.0f, area.getWidth(), true);
+    line.justifyGlyphs(0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                       justification);
+    for (int i = 0; i < line.getNumGlyphs(); ++i)
+    {
+        const auto& g = line.getGlyph(i);
+        if (!g.isWhitespace())
+            out.push_back({ static_cast<int>(g.getCharacter()), { g.getLeft(), g.getBaselineY() }, typeface->getName(), height, colour });
+    }
+}
+
+struct PaintGeometryCase
+{
+    int width;
+    int height;
+    float meterDb;
+    float needleAngle;
+};
+
+TEST(EditorPainting, DrawsBandsMeterNeedleAndTextsAtTheirScaledPlaces)
+{
+    const PaintGeometryCase cases[] = {
+        { 700, 220, 0.0f, 3.8f },
+        { 350, 110, -20.0f, 8.8f },
+        { 1050, 330, -10.0f, 6.3f },
+    };
+    const auto title = loadEmbeddedTypeface(dinCondBlackData, static_cast<std::size_t>(dinCondBlackDataSize));
+    const auto label = loadEmbeddedTypeface(dinCondMediumData, static_cast<std::size_t>(dinCondMediumDataSize));
+    using Kind = RecordingGraphicsContext::Operation::Kind;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.width) + " x " + juce::String(c.height));
+        EditorUnderTest t;
+        auto& e = *t.editor;
+        e.setSize(c.width, c.height);
+        t.processor.meterFollower.value.store(c.meterDb);
+        Access::tick(e);
+        ASSERT_EQ(Access::meterNeedleAngle(e), c.needleAngle);
+        Access::revealTicks(e) = 200;
+
+        const float s = static_cast<float>(c.width) / 700.0f;
+        const float W = static_cast<float>(c.width);
+        const float H = static_cast<float>(c.height);
+
+        RecordingGraphicsContext recorder;
+        {
+            juce::Graphics g(recorder);
+            e.paint(g);
+        }
+
+        // Black fill, then the two bands of white at alpha 25: the lower one
+        // reaches 10s below the bottom edge.
+        const auto rectangles = recorder.ofKind(Kind::rectangle);
+        ASSERT_EQ(rectangles.size(), 3u);
+        EXPECT_EQ(rectangles[0].colour, juce::Colours::black);
+        const auto band = juce::Colour(static_cast<juce::uint8>(255), 255, 255, static_cast<juce::uint8>(25));
+        EXPECT_EQ(rectangles[1].colour, band);
+        EXPECT_EQ(rectangles[1].rectangle, juce::Rectangle<float>(0.0f, 5.0f * s, W, 40.0f * s));
+        EXPECT_EQ(rectangles[2].colour, band);
+        EXPECT_EQ(rectangles[2].rectangle, juce::Rectangle<float>(0.0f, H - 30.0f * s, W, 40.0f * s));
+
+        // The disc, then the needle: 20s to 48s from the disc's centre, turned
+        // clockwise by the needle angle, 5s thick with round ends.
+        const auto paths = recorder.ofKind(Kind::path);
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_EQ(paths[0].colour, juce::Colour(static_cast<juce::uint8>(127), 147, 156, static_cast<juce::uint8>(191)));
+        const auto disc = paths[0].rectangle;
+        EXPECT_NEAR(disc.getX(), 295.0f * s, 1.0e-3f);
+        EXPECT_NEAR(disc.getY(), 60.0f * s, 1.0e-3f);
+        EXPECT_NEAR(disc.getWidth(), 110.0f * s, 1.0e-3f);
+        EXPECT_NEAR(disc.getHeight(), 110.0f * s, 1.0e-3f);
+
+        EXPECT_EQ(paths[1].colour, darkGreyFadedColour);
+        const double a = c.needleAngle;
+        const double cx = 350.0 * s, cy = 115.0 * s, r = 2.5 * s;
+        const double nearX = cx + 20.0 * s * std::sin(a), nearY = cy - 20.0 * s * std::cos(a);
+        const double farX = cx + 48.0 * s * std::sin(a), farY = cy - 48.0 * s * std::cos(a);
+        // The outline's extent, from points on its curves (the bounds of a path
+        // include the control points of its round ends).
+        juce::Rectangle<float> needle;
+        {
+            juce::PathFlatteningIterator it(paths[1].path, {}, 1.0e-3f);
+            float x0 = 1.0e9f, y0 = 1.0e9f, x1 = -1.0e9f, y1 = -1.0e9f;
+            while (it.next())
+            {
+                x0 = std::min(x0, it.x2);
+                y0 = std::min(y0, it.y2);
+                x1 = std::max(x1, it.x2);
+                y1 = std::max(y1, it.y2);
+            }
+            needle = juce::Rectangle<float>::leftTopRightBottom(x0, y0, x1, y1);
+        }
+        const double tolerance = 0.02 * s;
+        EXPECT_NEAR(needle.getX(), std::min(nearX, farX) - r, tolerance);
+        EXPECT_NEAR(needle.getRight(), std::max(nearX, farX) + r, tolerance);
+        EXPECT_NEAR(needle.getY(), std::min(nearY, farY) - r, tolerance);
+        EXPECT_NEAR(needle.getBottom(), std::max(nearY, farY) + r, tolerance);
+
+        // Every text in its area, font and colour, in drawing order.
+        std::vector<ExpectedGlyph> expected;
+        const auto left = juce::Justification::centredLeft;
+        const auto centred = juce::Justification::centred;
+        auto titleArea = [s](float x) { return juce::Rectangle<float>(x * s, 5.0f * s, 200.0f * s, 35.0f * s); };
+        addExpectedText(expected, "STONEMARCH", title, 25.0f * s, darkGreyColour, titleArea(20.0f), left);
+        addExpectedText(expected, "2", title, 25.0f * s, darkGreyFadedColour, titleArea(120.0f), left);
+        addExpectedText(expected, "AUDIO", title, 25.0f * s, darkGreyColour, titleArea(570.0f), left);
+        addExpectedText(expected, "VELMORA", label, 25.0f * s, darkGreyColour, titleArea(617.0f), left);
+        addExpectedText(expected, "VERSION: 2.0.1", label, 12.5f * s, darkGreyColour,
+                        { 20.0f * s, H - 33.0f * s, 200.0f * s, 35.0f * s }, left);
+        const float columns[] = { 25.0f, 110.0f, 195.0f, 435.0f, 520.0f, 605.0f };
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x = columns[i] * s;
+            addExpectedText(expected, t.processor.getParameterName(i), label, 15.0f * s, darkGreyColour,
+                            { x, 140.0f * s, 70.0f * s, 25.0f * s }, centred);
+            addExpectedText(expected, t.processor.getParameterText(i), label, 15.0f * s, darkGreyFadedColour,
+                            { x, 153.0f * s, 70.0f * s, 25.0f * s }, centred);
+        }
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        addExpectedText(expected, "Gain Reduction", label, 15.0f * s, darkGreyFadedColour,
+                        { 315.0f * s, 166.0f * s, 70.0f * s, 25.0f * s }, centred);
+        addExpectedText(expected, "DEFAULT", label, 15.0f * s, darkGreyFadedColour,
+                        Access::presetNameButton(e).getBounds().toFloat(), centred);
+
+        const auto glyphs = recorder.ofKind(Kind::glyph);
+        ASSERT_EQ(glyphs.size(), expected.size());
+        for (size_t i = 0; i < glyphs.size(); ++i)
+        {
+            const auto& want = expected[i];
+            const auto& got = glyphs[i];
+            const auto what = juce::String::charToString(static_cast<juce::juce_wchar>(want.glyph)) + " (glyph "
+                            + juce::String(static_cast<int>(i)) + ")";
+            EXPECT_EQ(got.glyphNumber, want.glyph) << what;
+            EXPECT_NEAR(got.origin.x, want.origin.x, 1.0e-3f) << what;
+            EXPECT_NEAR(got.origin.y, want.origin.y, 1.0e-3f) << what;
+            EXPECT_EQ(got.font.getTypefaceName(), want.typeface) << what;
+            EXPECT_EQ(got.font.getHeight(), want.height) << what;
+            EXPECT_EQ(got.colour, want.colour) << what;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- preset menu
