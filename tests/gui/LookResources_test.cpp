@@ -117,7 +117,9 @@ TEST_P (EmbeddedTypeface, HoldsOneGlyphRecordForEveryCodeFrom1To255AndDefaultsTo
         EXPECT_GE (advance, 0.0f) << "code " << (int) code;
 
         if (code >= 32 && code <= 126)
+        {
             EXPECT_GT (advance, 0.0f) << "code " << (int) code;
+        }
 
         juce::Path outline;
         outline.loadPathFromStream (in);
@@ -155,6 +157,20 @@ TEST_P (EmbeddedTypeface, DrawsPrintableCodesAndLeavesControlCodesBlank)
 
     EXPECT_TRUE (outlineOf (127).isEmpty());
     EXPECT_GT (face->getStringWidth ("STONEMARCH"), face->getStringWidth ("2"));
+
+    // Above ASCII: 133 (the ellipsis) and Latin-1 from 161 on are drawn, except the
+    // soft hyphen 173; the C1 control codes and the no-break space are blank.
+    for (juce::juce_wchar c = 128; c <= 255; ++c)
+    {
+        const bool drawn = c == 133 || (c >= 161 && c <= 172) || c >= 174;
+        EXPECT_EQ (! outlineOf (c).isEmpty(), drawn) << "code " << (int) c;
+    }
+
+    // The ellipsis sits low and is wider than one dot.
+    const auto ellipsis = outlineOf (133).getBounds();
+    const auto dot = outlineOf ('.').getBounds();
+    EXPECT_GT (ellipsis.getWidth(), 2.0f * dot.getWidth());
+    EXPECT_NEAR (ellipsis.getBottom(), dot.getBottom(), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Both, EmbeddedTypeface,

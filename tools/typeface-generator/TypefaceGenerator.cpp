@@ -6,9 +6,9 @@
 // The width scale narrows (below 1) or widens every glyph of its face: outlines,
 // advance widths and kerning are scaled horizontally, heights stay as they are.
 //
-// Each face holds a glyph record for every character code from 1 to 255 (codes the
-// font has no drawing for keep an advance width and an empty outline), is neither
-// bold nor italic, and takes its ascent and kerning from the font file.
+// Each face holds a glyph record for every character code from 1 to 255 (codes that
+// get no drawing keep an advance width and an empty outline), is neither bold nor
+// italic, and takes its ascent and kerning from the font file.
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -52,6 +52,21 @@ private:
 constexpr juce::juce_wchar firstCode = 1;
 constexpr int numCodes = 255;
 
+// The codes that carry a drawing: the printable ASCII codes, 133 and the Latin-1
+// codes from 161 on except 173, the soft hyphen, which stays invisible. Every other
+// code keeps only its advance width.
+bool drawsGlyph (juce::juce_wchar c)
+{
+    return (c >= 33 && c <= 126) || c == 133 || (c >= 161 && c <= 172) || (c >= 174 && c <= 255);
+}
+
+// The font's character that gives a code its drawing and advance: 133 is the
+// ellipsis, as in the Windows code page, every other code is itself.
+juce::juce_wchar sourceCharacter (juce::juce_wchar c)
+{
+    return c == 133 ? (juce::juce_wchar) 0x2026 : c;
+}
+
 struct Face
 {
     juce::String faceName;
@@ -89,13 +104,14 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
 
     for (auto c = firstCode; c < firstCode + numCodes; ++c)
     {
+        const auto from = drawsGlyph (c) ? sourceCharacter (c) : c;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        source->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        source->getGlyphPositions (juce::String::charToString (from), glyphs, offsets);
 
         juce::Path outline;
 
-        if (characterMap.maps (c) && ! glyphs.isEmpty())
+        if (drawsGlyph (c) && characterMap.maps (from) && ! glyphs.isEmpty())
         {
             source->getOutlineForGlyph (glyphs.getFirst(), outline);
             outline.applyTransform (juce::AffineTransform::scale (widthScale, 1.0f));
@@ -109,13 +125,14 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
     // first glyph's own advance. JUCE reads kerning only from a font's 'kern' table.
     for (auto first : mapped)
     {
-        const auto firstWidth = source->getStringWidth (juce::String::charToString (first));
+        const auto firstWidth = source->getStringWidth (juce::String::charToString (sourceCharacter (first)));
 
         for (auto second : mapped)
         {
             juce::Array<int> glyphs;
             juce::Array<float> offsets;
-            source->getGlyphPositions (juce::String::charToString (first) + juce::String::charToString (second), glyphs, offsets);
+            source->getGlyphPositions (juce::String::charToString (sourceCharacter (first))
+                                           + juce::String::charToString (sourceCharacter (second)), glyphs, offsets);
 
             if (offsets.size() > 1 && offsets[1] != firstWidth)
                 custom.addKerningPair (first, second, (offsets[1] - firstWidth) * widthScale);
