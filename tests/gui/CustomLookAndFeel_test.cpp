@@ -163,9 +163,11 @@ TEST_F (LookAndFeelTest, ValueArcRunsFromTheStartAngleToTheValue)
     const auto none = drawRotary (0, 0, 70, 70, 0.0f, -pi * 0.5f, pi * 0.5f);
 
     if (none.size() == 4u)
+    {
         EXPECT_TRUE (juce::Rectangle<float> (5.25f - half, 35.0f - half, 5.25f, 5.25f).expanded (flattening)
                          .contains (none[3].rectangle))
             << none[3].rectangle.toString();
+    }
 }
 
 TEST_F (LookAndFeelTest, ArcColoursComeFromTheLookAndFeelWhenTheSliderSetsNone)
