@@ -6,6 +6,7 @@
 
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2AudioProcessorEditor.h"
+#include "RealPresetFolderGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,31 +95,6 @@ public:
 
     std::vector<Event> events;
     int displayUpdates = 0;
-};
-
-// The editor creates its preset folders under the common application data
-// folder. This environment removes them again at the end of the test program
-// if they did not exist before and hold no file.
-class RealPresetFolderGuard : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        makerFolder = getPresetFolder(2).getChildFile("Audio Velmora");
-        existedBefore = makerFolder.exists();
-    }
-
-    void TearDown() override
-    {
-        if (existedBefore || !makerFolder.isDirectory())
-            return;
-        if (makerFolder.findChildFiles(juce::File::findFiles, true, "*").isEmpty())
-            makerFolder.deleteRecursively();
-    }
-
-private:
-    juce::File makerFolder;
-    bool existedBefore = true;
 };
 
 // A processor and its editor with temporary preset folders.

@@ -3,6 +3,7 @@
 // its output against the same processor run in-process.
 
 #include "HostedPlugin.h"
+#include "RealPresetFolderGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ using namespace hosttest;
 
 namespace
 {
+// The hosted editor creates the preset folders of this machine.
+const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
+
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
 
