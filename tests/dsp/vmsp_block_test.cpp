@@ -3,6 +3,8 @@
 #include "vmsp_filter_butterworth.h"
 #include "vmsp_smoother.h"
 
+#include "FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,20 +18,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Puts the process-wide pair back to its load-time values after a test.
 struct SharedRateGuard
 {

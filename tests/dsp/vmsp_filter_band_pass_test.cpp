@@ -1,6 +1,7 @@
 #include "vmsp_filter_band_pass.h"
 
 #include "FilterResponse.h"
+#include "FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 const float smallestSubnormal = 1.4e-45f;
 } // namespace
 

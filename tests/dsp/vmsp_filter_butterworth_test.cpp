@@ -1,5 +1,7 @@
 #include "vmsp_filter_butterworth.h"
 
+#include "FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,13 +15,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 vmsp_filter_butterworth_first_order_low_pass makeLowPass(float rate, float hz)
 {
     vmsp_filter_butterworth_first_order_low_pass filter;

@@ -1,5 +1,7 @@
 #include "ParameterManager.h"
 
+#include "FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,13 +38,6 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
-    int bitsOf (float x)
-    {
-        int bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
-    }
-
     std::string valueText (ParameterManager& manager, int id, int length = 12)
     {
         char buffer[64];

@@ -1,6 +1,7 @@
 // Construction, the fixed answers to the host and the parameter road.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ void applySettings(Stonemarch2AudioProcessor& p)
     juce::AudioBuffer<float> buffer(2, 0);
     juce::MidiBuffer midi;
     p.processBlock(buffer, midi);
-}
-
-std::vector<float> allValues(Stonemarch2AudioProcessor& p)
-{
-    std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
-        v.push_back(p.getParameter(i));
-    return v;
 }
 
 struct CompressorSettings

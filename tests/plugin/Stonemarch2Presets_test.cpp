@@ -1,13 +1,13 @@
 // Preset files, preset text and the preset folders.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "CommaLocaleGuard.h"
+#include "ParameterValues.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
-#include <locale>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -16,14 +16,6 @@
 
 namespace
 {
-std::vector<float> allValues(Stonemarch2AudioProcessor& p)
-{
-    std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
-        v.push_back(p.getParameter(i));
-    return v;
-}
-
 // Six distinct values that need all their digits, and the flag cleared.
 void prepare(Stonemarch2AudioProcessor& p)
 {
@@ -262,37 +254,32 @@ INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
 TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
 {
     // Hosts may switch the C locale; the preset numbers must keep their '.'.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old != nullptr ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-
-    Stonemarch2AudioProcessor p;
-    p.setParameter(5, 0.5f);
     juce::String out;
-    p.getPresetAsText(out);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    {
+        const CommaLocaleGuard commaLocale(CommaLocaleGuard::Switch::cLocale, LC_NUMERIC);
+        if (!commaLocale.isActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+
+        Stonemarch2AudioProcessor p;
+        p.setParameter(5, 0.5f);
+        p.getPresetAsText(out);
+    }
     EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
 }
 
 TEST(PresetText, SurvivesAGlobalLocaleWithADecimalComma)
 {
     // Hosts may install a C++ global locale, which every new stream takes.
-    std::locale previous;
-    try
-    {
-        previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    catch (const std::runtime_error&)
-    {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-
-    Stonemarch2AudioProcessor p;
-    p.setParameter(5, 0.5f);
     juce::String out;
-    p.getPresetAsText(out);
-    std::locale::global(previous);
+    {
+        const CommaLocaleGuard commaLocale(CommaLocaleGuard::Switch::globalLocale);
+        if (!commaLocale.isActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+
+        Stonemarch2AudioProcessor p;
+        p.setParameter(5, 0.5f);
+        p.getPresetAsText(out);
+    }
     EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
 }
 
