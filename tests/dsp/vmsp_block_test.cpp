@@ -4,6 +4,7 @@
 #include "vmsp_smoother.h"
 
 #include "FloatBits.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateRow { 44100.0f, 2.2675737e-5f, 44.100002f },
         RateRow { 96000.0f, 1.0416667e-5f, 96.000008f },
         RateRow { 0.0f, std::numeric_limits<float>::infinity(), 0.0f },
-        RateRow { -44100.0f, -2.2675737e-5f, -44.100002f }));
+        RateRow { -44100.0f, -2.2675737e-5f, -44.100002f }),
+    [](const ::testing::TestParamInfo<RateRow>& info) { return numberName(info.param.rate) + "Hz"; });
 
 TEST(BlockBase, NaNRateIsStoredAndSpreads)
 {

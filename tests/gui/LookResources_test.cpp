@@ -1,5 +1,6 @@
 #include "DinCondTypefaces.h"
 #include "LookResources.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -293,5 +294,9 @@ INSTANTIATE_TEST_SUITE_P (TitleAndLabels, LayoutFit,
                        FitCase { "VERSION: 2.0.1", false, 12.5f, 200.0f },
                        FitCase { "Sensitivity", false, 15.0f, 70.0f },
                        FitCase { "Make-Up Gain", false, 15.0f, 70.0f },
-                       FitCase { "Gain Reduction", false, 15.0f, 70.0f }));
+                       FitCase { "Gain Reduction", false, 15.0f, 70.0f }),
+    [] (const ::testing::TestParamInfo<FitCase>& info)
+    {
+        return labelName (info.param.text);
+    });
 } // namespace

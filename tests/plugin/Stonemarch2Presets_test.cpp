@@ -3,6 +3,7 @@
 #include "Stonemarch2AudioProcessor.h"
 #include "CommaLocaleGuard.h"
 #include "ParameterValues.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,8 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }));
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }),
+                         NumberParamName("LimitOf", "Bytes"));
 
 //==============================================================================
 struct BadFileCase
@@ -249,7 +251,10 @@ INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
                                            NumberCase { 0.5f, "0.5" },
                                            NumberCase { 0.3f, "0.30000001192092895508" },
                                            NumberCase { 0.0001f, "9.9999997473787516356e-05" },
-                                           NumberCase { -2.0f, "-2" }));
+                                           NumberCase { -2.0f, "-2" }),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                             return "Value" + numberName(info.param.value);
+                         });
 
 TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
 {
@@ -312,7 +317,13 @@ TEST_F(PresetFolder, TextLoadingAcceptsAWholePresetFile)
     EXPECT_EQ(b.presetName, "Whole");
 }
 
-class IgnoredPresetText : public ::testing::TestWithParam<const char*>
+struct IgnoredText
+{
+    const char* label;
+    const char* text;
+};
+
+class IgnoredPresetText : public ::testing::TestWithParam<IgnoredText>
 {
 };
 
@@ -322,18 +333,24 @@ TEST_P(IgnoredPresetText, ChangesNeitherTheNameNorTheValues)
     prepare(p);
     p.presetName = "Kept";
     const auto before = allValues(p);
-    p.loadPresetFromText(GetParam());
+    p.loadPresetFromText(GetParam().text);
     EXPECT_EQ(p.presetName, "Kept");
     EXPECT_EQ(allValues(p), before);
     EXPECT_FALSE(p.parametersChanged.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IgnoredPresetText,
-                         ::testing::Values("", "not xml at all", "<SM2PresetFile 0=\"0.5\"", "<SM2PresetFile",
-                                           "<Root presetName=\"x\" 0=\"0.5\"/>",
-                                           "<?xml version=\"1.0\"?>",
-                                           "<SM2PresetFile presetName=\"x\" 0=\"1\">a<?pi?>b</SM2PresetFile>",
-                                           "<!DOCTYPE SM2PresetFile [<!ENTITY n \"x\">]><SM2PresetFile presetName=\"&n;\"/>"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IgnoredPresetText,
+    ::testing::Values(IgnoredText { "Empty", "" }, IgnoredText { "NotXml", "not xml at all" },
+                      IgnoredText { "UnclosedTagWithValue", "<SM2PresetFile 0=\"0.5\"" },
+                      IgnoredText { "UnclosedTagName", "<SM2PresetFile" },
+                      IgnoredText { "OtherRootTag", "<Root presetName=\"x\" 0=\"0.5\"/>" },
+                      IgnoredText { "DeclarationOnly", "<?xml version=\"1.0\"?>" },
+                      IgnoredText { "ProcessingInstructionInside",
+                                    "<SM2PresetFile presetName=\"x\" 0=\"1\">a<?pi?>b</SM2PresetFile>" },
+                      IgnoredText { "EntityDeclaration", "<!DOCTYPE SM2PresetFile [<!ENTITY n \"x\">]><SM2PresetFile "
+                                                         "presetName=\"&n;\"/>" }),
+    LabelParamName());
 
 TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
 {

@@ -3,6 +3,7 @@
 #include "Stonemarch2AudioProcessor.h"
 #include "CommaLocaleGuard.h"
 #include "ParameterValues.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Values, HostStateValueText,
                                            ValueTextCase { 1.0f, "1" }, ValueTextCase { 0.0f, "0" },
                                            ValueTextCase { 0.00001f, "1e-05" },
                                            ValueTextCase { 0.1234567f, "0.123457" },
-                                           ValueTextCase { -2.5f, "-2.5" }));
+                                           ValueTextCase { -2.5f, "-2.5" }),
+                         [](const ::testing::TestParamInfo<ValueTextCase>& info) {
+                             return "Value" + numberName(info.param.value);
+                         });
 
 TEST(HostStateValueTextLocale, KeepsItsDecimalPointUnderAGlobalLocaleWithADecimalComma)
 {
