@@ -1,4 +1,5 @@
 #include "LookResources.h"
+#include "TestNames.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -138,23 +139,33 @@ TEST (BackgroundShader, CompilesAndPaintsAGreyVignetteBrightestInTheMiddle)
     }
 }
 
-TEST (BackgroundShader, IsBrightestAtThePatternsMiddle)
+// A "resolution" of (1, 1) puts the pattern's middle on pixel (0, 0), a huge
+// one its corner.
+struct PatternPoint
 {
-    // Gaussian 1 plus 0.2, times the grey-blue: (0.9312, 0.9312, 0.9408) of full scale.
-    ShaderProbe probe (0.0f, { 1.0f, 1.0f });
+    const char* label;
+    juce::Point<float> resolution;
+    int red, green, blue;
+};
+
+class BackgroundShaderAt : public ::testing::TestWithParam<PatternPoint> {};
+
+TEST_P (BackgroundShaderAt, PaintsTheGaussianPlusAFifthInTheGreyBlue)
+{
+    const auto& point = GetParam();
+    ShaderProbe probe (0.0f, point.resolution);
     ASSERT_TRUE (probe.waitForFrame()) << "no OpenGL frame was rendered";
     ASSERT_TRUE (probe.error.isEmpty()) << probe.error;
-    expectNearColour (probe.pixel (0, 0), 237, 237, 240, 1);
+    expectNearColour (probe.pixel (0, 0), point.red, point.green, point.blue, 1);
 }
 
-TEST (BackgroundShader, FallsToTheGaussianOfOneSpreadAtThePatternsCorner)
-{
-    // exp (-1) plus 0.2, times the grey-blue: (0.4407, 0.4407, 0.4452) of full scale.
-    ShaderProbe probe (0.0f, { 1.0e30f, 1.0e30f });
-    ASSERT_TRUE (probe.waitForFrame()) << "no OpenGL frame was rendered";
-    ASSERT_TRUE (probe.error.isEmpty()) << probe.error;
-    expectNearColour (probe.pixel (0, 0), 112, 112, 114, 1);
-}
+INSTANTIATE_TEST_SUITE_P (Points, BackgroundShaderAt,
+    ::testing::Values (
+        // 1 + 0.2 times the grey-blue: (0.9312, 0.9312, 0.9408) of full scale.
+        PatternPoint { "Middle", { 1.0f, 1.0f }, 237, 237, 240 },
+        // exp (-1) + 0.2 times the grey-blue: (0.4407, 0.4407, 0.4452) of full scale.
+        PatternPoint { "Corner", { 1.0e30f, 1.0e30f }, 112, 112, 114 }),
+    LabelParamName());
 
 TEST (BackgroundShader, PaintsTheGaussianVignetteAtEveryPixel)
 {

@@ -256,12 +256,24 @@ INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
                              return "Value" + numberName(info.param.value);
                          });
 
-TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
+// Hosts may switch the C locale, or install a C++ global locale, which every
+// new stream takes; the preset numbers must keep their '.'.
+struct CommaLocaleCase
 {
-    // Hosts may switch the C locale; the preset numbers must keep their '.'.
+    const char* label;
+    CommaLocaleGuard::Switch which;
+    int category;
+};
+
+class PresetTextUnderALocale : public ::testing::TestWithParam<CommaLocaleCase>
+{
+};
+
+TEST_P(PresetTextUnderALocale, WithADecimalCommaKeepsItsDecimalPoint)
+{
     juce::String out;
     {
-        const CommaLocaleGuard commaLocale(CommaLocaleGuard::Switch::cLocale, LC_NUMERIC);
+        const CommaLocaleGuard commaLocale(GetParam().which, GetParam().category);
         if (!commaLocale.isActive())
             GTEST_SKIP() << "no locale with a decimal comma installed";
 
@@ -272,21 +284,11 @@ TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
     EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
 }
 
-TEST(PresetText, SurvivesAGlobalLocaleWithADecimalComma)
-{
-    // Hosts may install a C++ global locale, which every new stream takes.
-    juce::String out;
-    {
-        const CommaLocaleGuard commaLocale(CommaLocaleGuard::Switch::globalLocale);
-        if (!commaLocale.isActive())
-            GTEST_SKIP() << "no locale with a decimal comma installed";
-
-        Stonemarch2AudioProcessor p;
-        p.setParameter(5, 0.5f);
-        p.getPresetAsText(out);
-    }
-    EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PresetTextUnderALocale,
+    ::testing::Values(CommaLocaleCase { "ProcessLocale", CommaLocaleGuard::Switch::cLocale, LC_NUMERIC },
+                      CommaLocaleCase { "GlobalLocale", CommaLocaleGuard::Switch::globalLocale, LC_ALL }),
+    LabelParamName());
 
 TEST(PresetText, RoundTripsTheValuesAndANameThatNeedsEscaping)
 {
