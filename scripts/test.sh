@@ -18,9 +18,9 @@ echo "== processor under ThreadSanitizer: audio, automation, host state and pres
 # Only the stress test is built in this configuration; any race report fails it.
 CC=clang CXX=clang++ cmake -S . -B build-test-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSTONEMARCH_SANITIZER=thread -DSTONEMARCH_COPY_PLUGIN=OFF
-cmake --build build-test-tsan --parallel "$jobs" --target plugin_concurrency_stress_test
+cmake --build build-test-tsan --parallel "$jobs" --target Stonemarch2ConcurrencyStress_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    build-test-tsan/tests/plugin/plugin_concurrency_stress_test
+    build-test-tsan/tests/plugin/Stonemarch2ConcurrencyStress_test
 
 echo "== fuzzing the host state and the preset text (60 s each)"
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the two

@@ -3,6 +3,9 @@
 #include "vmsp_filter_butterworth.h"
 #include "vmsp_smoother.h"
 
+#include "FloatBits.h"
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,20 +19,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float fromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Puts the process-wide pair back to its load-time values after a test.
 struct SharedRateGuard
 {
@@ -86,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateRow { 44100.0f, 2.2675737e-5f, 44.100002f },
         RateRow { 96000.0f, 1.0416667e-5f, 96.000008f },
         RateRow { 0.0f, std::numeric_limits<float>::infinity(), 0.0f },
-        RateRow { -44100.0f, -2.2675737e-5f, -44.100002f }));
+        RateRow { -44100.0f, -2.2675737e-5f, -44.100002f }),
+    [](const ::testing::TestParamInfo<RateRow>& info) { return numberName(info.param.rate) + "Hz"; });
 
 TEST(BlockBase, NaNRateIsStoredAndSpreads)
 {

@@ -1,5 +1,7 @@
 #include "vmsp_compressor.h"
 
+#include "FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,13 +15,6 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Attack 0 makes the envelope jump to any detector value above it, and with
 // the envelope cleared the detector value can be read straight off it.

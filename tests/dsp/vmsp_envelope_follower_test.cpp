@@ -1,6 +1,7 @@
 #include "vmsp_envelope_follower.h"
 
 #include "vmsp_block.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ TEST_P(EnvelopeFollowerUnknownIds, AreIgnored)
     EXPECT_EQ(follower.getValue(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, EnvelopeFollowerUnknownIds, ::testing::Values(0, -1, 529, 532, 539, 541, 1000));
+INSTANTIATE_TEST_SUITE_P(Ids, EnvelopeFollowerUnknownIds, ::testing::Values(0, -1, 529, 532, 539, 541, 1000),
+                         NumberParamName("Id", ""));
 
 TEST(EnvelopeFollower, KeepsItsPolesUntilAskedToFollowANewRate)
 {
@@ -153,7 +155,8 @@ TEST_P(EnvelopeFollowerRates, GivenRateMatchesSharedRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EnvelopeFollowerRates,
-                         ::testing::Values(44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f, 22050.0f, 0.0f));
+                         ::testing::Values(44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f, 22050.0f, 0.0f),
+                         NumberParamName("", "Hz"));
 
 TEST(EnvelopeFollower, GivenRateIgnoresTheSharedRate)
 {

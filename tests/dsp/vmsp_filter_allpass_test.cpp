@@ -1,6 +1,7 @@
 #include "vmsp_filter_allpass.h"
 
 #include "FilterResponse.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,10 @@ TEST_P(AllpassFirstOrderPhase, ShiftsByQuarterTurnAtTheCutoff)
 
 INSTANTIATE_TEST_SUITE_P(Cutoffs, AllpassFirstOrderPhase,
                          ::testing::Values(AllpassRow { 1000.0f, 44100.0f }, AllpassRow { 100.0f, 48000.0f },
-                                           AllpassRow { 15000.0f, 96000.0f }));
+                                           AllpassRow { 15000.0f, 96000.0f }),
+                         [](const ::testing::TestParamInfo<AllpassRow>& info) {
+                             return numberName(info.param.hz) + "HzAt" + numberName(info.param.sampleRate);
+                         });
 
 struct AllpassSecondOrderRow
 {
@@ -85,7 +89,10 @@ TEST_P(AllpassSecondOrderResponse, PassesEveryFrequencyAtUnityWithPolesAtTheCent
 INSTANTIATE_TEST_SUITE_P(Centres, AllpassSecondOrderResponse,
                          ::testing::Values(AllpassSecondOrderRow { 1000.0f, 0.70710677f },
                                            AllpassSecondOrderRow { 1000.0f, 5.0f },
-                                           AllpassSecondOrderRow { 8000.0f, 2.0f }));
+                                           AllpassSecondOrderRow { 8000.0f, 2.0f }),
+                         [](const ::testing::TestParamInfo<AllpassSecondOrderRow>& info) {
+                             return numberName(info.param.hz) + "HzQ" + numberName(info.param.q);
+                         });
 
 TEST(AllpassSecondOrder, ZeroQMakesATwoSampleDelay)
 {

@@ -1,6 +1,8 @@
 #include "vmsp_filter_band_pass.h"
 
 #include "FilterResponse.h"
+#include "FloatBits.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +14,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 const float smallestSubnormal = 1.4e-45f;
 } // namespace
 
@@ -66,7 +61,8 @@ TEST_P(BandPassWidth, RespondsLikeTheCookbookBandPassWithQFiftyTimesPlusAHalf)
     EXPECT_NEAR(magnitudeAt(filter, 2000.0, 44100.0), 1.0, 1.0e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, BandPassWidth, ::testing::Values(0.0f, 0.01f, 0.05f, 0.2f));
+INSTANTIATE_TEST_SUITE_P(Widths, BandPassWidth, ::testing::Values(0.0f, 0.01f, 0.05f, 0.2f),
+                         NumberParamName("Width", ""));
 
 TEST(BandPass, SetQRecomputesLikeAFullUpdate)
 {

@@ -1,6 +1,7 @@
 #include "vmsp_filter_biquad.h"
 
 #include "FilterResponse.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ TEST_P(BiquadLowPassAt, FeedForwardIsOneTwoOneTimesB0)
     EXPECT_EQ(filter.b2, filter.b0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cutoffs, BiquadLowPassAt, ::testing::Values(20.0f, 1000.0f, 11025.0f, 19000.0f));
+INSTANTIATE_TEST_SUITE_P(Cutoffs, BiquadLowPassAt, ::testing::Values(20.0f, 1000.0f, 11025.0f, 19000.0f),
+                         NumberParamName("", "Hz"));
 
 TEST(BiquadLowPass, QuarterRateCutoffHasNoFirstFeedback)
 {

@@ -1,5 +1,8 @@
 #include "vmsp_filter_butterworth.h"
 
+#include "FloatBits.h"
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,13 +16,6 @@
 
 namespace
 {
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 vmsp_filter_butterworth_first_order_low_pass makeLowPass(float rate, float hz)
 {
     vmsp_filter_butterworth_first_order_low_pass filter;
@@ -102,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, LowPassCoefficients,
                              // The plug-in's setting: b0 = b1 = 0.4346267, a1 = -0.1307467.
                              CoefficientRow { 44100.0f, 9200.0f, 0x1.bd0ec4e671bf9p-2, -0x1.0bc4ec663901dp-3 },
                              CoefficientRow { 48000.0f, 1000.0f, 0x1.f7e7874159848p-5, -0x1.c1030f17d4cf6p-1 },
-                             CoefficientRow { 96000.0f, 9200.0f, 0x1.e53f5ea0fe716p-3, -0x1.0d6050af80c75p-1 }));
+                             CoefficientRow { 96000.0f, 9200.0f, 0x1.e53f5ea0fe716p-3, -0x1.0d6050af80c75p-1 }),
+                         [](const ::testing::TestParamInfo<CoefficientRow>& info) {
+                             return numberName(info.param.hz) + "HzAt" + numberName(info.param.rate);
+                         });
 
 TEST(ButterworthLowPass, CoefficientsDoNotDependOnTheOrderOfRateAndFrequency)
 {

@@ -6,22 +6,24 @@
 
 #include <cmath>
 
-TEST(FilterCascade, ThreeLowPassesPassAConstantOnceSettled)
+namespace
 {
-    vmsp_filter_cascade_three cascade;
+// The output after 2000 samples of a constant input.
+template <typename Cascade>
+float settledOutput(float constant)
+{
+    Cascade cascade;
     float y = 0.0f;
     for (int n = 0; n < 2000; ++n)
-        y = cascade.processSample(0.8f);
-    EXPECT_NEAR(y, 0.8f, 1.0e-6f);
+        y = cascade.processSample(constant);
+    return y;
 }
+} // namespace
 
-TEST(FilterCascade, TwoLowPassesPassAConstantOnceSettled)
+TEST(FilterCascade, LowPassesPassAConstantOnceSettled)
 {
-    vmsp_filter_cascade_two cascade;
-    float y = 0.0f;
-    for (int n = 0; n < 2000; ++n)
-        y = cascade.processSample(-0.5f);
-    EXPECT_NEAR(y, -0.5f, 1.0e-6f);
+    EXPECT_NEAR(settledOutput<vmsp_filter_cascade_three>(0.8f), 0.8f, 1.0e-6f);
+    EXPECT_NEAR(settledOutput<vmsp_filter_cascade_two>(-0.5f), -0.5f, 1.0e-6f);
 }
 
 TEST(FilterCascade, EachMemberAddsItsOwnResponse)

@@ -1,6 +1,7 @@
 #include "vmsp_filter_one_pole.h"
 
 #include "FilterResponse.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,8 @@ TEST_P(OnePoleHighShelfGain, KeepsUnityAtZeroHertzAndShelvesTheHighBand)
     EXPECT_NEAR(gainAt(22050.0), gainDb, 0.06 * std::abs(gainDb));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gains, OnePoleHighShelfGain, ::testing::Values(-12.0f, -6.0f, 3.0f, 6.0f, 12.0f));
+INSTANTIATE_TEST_SUITE_P(Gains, OnePoleHighShelfGain, ::testing::Values(-12.0f, -6.0f, 3.0f, 6.0f, 12.0f),
+                         NumberParamName("", "dB"));
 
 struct ShelfBranchRow
 {

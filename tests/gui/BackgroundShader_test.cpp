@@ -1,16 +1,20 @@
 #include "LookResources.h"
+#include "TestNames.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace
 {
 // Renders the background shader once into a real OpenGL window (software
 // rendering under the virtual display), the way the editor uses it: compile
 // check, uniforms "resolution" and "time", fill, then reads pixels back.
+// A "resolution" other than the probe's size moves the pixels to other places
+// of the pattern: (1, 1) puts the middle of the pattern on pixel (0, 0).
 class ShaderProbe : public juce::Component,
                     public juce::OpenGLRenderer
 {
@@ -18,7 +22,8 @@ public:
     static constexpr int width = 200;
     static constexpr int height = 100;
 
-    explicit ShaderProbe (float timeUniform) : time (timeUniform)
+    explicit ShaderProbe (float timeUniform, juce::Point<float> resolutionUniform = { (float) width, (float) height })
+        : time (timeUniform), resolution (resolutionUniform)
     {
         setSize (width, height);
         context.setRenderer (this);
@@ -68,7 +73,7 @@ private:
         else if (auto* program = shader.getProgram (*graphics))
         {
             program->use();
-            program->setUniform ("resolution", (GLfloat) width, (GLfloat) height);
+            program->setUniform ("resolution", (GLfloat) resolution.x, (GLfloat) resolution.y);
             program->setUniform ("time", (GLfloat) time);
             shader.fillRect (*graphics, { 0, 0, width, height });
             graphics.reset();
@@ -89,6 +94,7 @@ private:
     }
 
     const float time;
+    const juce::Point<float> resolution;
     juce::OpenGLContext context;
     std::vector<juce::Colour> pixels = std::vector<juce::Colour> ((size_t) (width * height));
     std::atomic<bool> done { false };
@@ -131,6 +137,55 @@ TEST (BackgroundShader, CompilesAndPaintsAGreyVignetteBrightestInTheMiddle)
         EXPECT_EQ (c.getRed(), c.getGreen());
         EXPECT_GE (c.getBlue(), c.getRed());
     }
+}
+
+// A "resolution" of (1, 1) puts the pattern's middle on pixel (0, 0), a huge
+// one its corner.
+struct PatternPoint
+{
+    const char* label;
+    juce::Point<float> resolution;
+    int red, green, blue;
+};
+
+class BackgroundShaderAt : public ::testing::TestWithParam<PatternPoint> {};
+
+TEST_P (BackgroundShaderAt, PaintsTheGaussianPlusAFifthInTheGreyBlue)
+{
+    const auto& point = GetParam();
+    ShaderProbe probe (0.0f, point.resolution);
+    ASSERT_TRUE (probe.waitForFrame()) << "no OpenGL frame was rendered";
+    ASSERT_TRUE (probe.error.isEmpty()) << probe.error;
+    expectNearColour (probe.pixel (0, 0), point.red, point.green, point.blue, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Points, BackgroundShaderAt,
+    ::testing::Values (
+        // 1 + 0.2 times the grey-blue: (0.9312, 0.9312, 0.9408) of full scale.
+        PatternPoint { "Middle", { 1.0f, 1.0f }, 237, 237, 240 },
+        // exp (-1) + 0.2 times the grey-blue: (0.4407, 0.4407, 0.4452) of full scale.
+        PatternPoint { "Corner", { 1.0e30f, 1.0e30f }, 112, 112, 114 }),
+    LabelParamName());
+
+TEST (BackgroundShader, PaintsTheGaussianVignetteAtEveryPixel)
+{
+    ShaderProbe probe (0.0f);
+    ASSERT_TRUE (probe.waitForFrame()) << "no OpenGL frame was rendered";
+    ASSERT_TRUE (probe.error.isEmpty()) << probe.error;
+
+    // A Gaussian of spread 0.5 about the middle of the window, plus 0.2,
+    // times (0.776, 0.776, 0.784); at each pixel's centre.
+    for (int x = 0; x < ShaderProbe::width; x += 3)
+        for (int y = 0; y < ShaderProbe::height; y += 3)
+        {
+            const double dx = (x + 0.5) / ShaderProbe::width - 0.5;
+            const double dy = (y + 0.5) / ShaderProbe::height - 0.5;
+            const double intensity = std::exp (-(dx * dx + dy * dy) / 0.5) + 0.2;
+            const auto level = [intensity] (double tint) { return (int) std::lround (intensity * tint * 255.0); };
+
+            SCOPED_TRACE (juce::String (x) + ", " + juce::String (y));
+            expectNearColour (probe.pixel (x, y), level (0.776), level (0.776), level (0.784), 1);
+        }
 }
 
 TEST (BackgroundShader, DoesNotChangeWithTime)

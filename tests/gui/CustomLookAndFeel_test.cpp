@@ -1,6 +1,7 @@
 #include "CustomLookAndFeel.h"
 #include "LookResources.h"
 #include "RecordingGraphicsContext.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,11 @@ TEST_P (PopupMenuFont, GrowsWithTheMainDisplaysDpi)
 INSTANTIATE_TEST_SUITE_P (Dpis, PopupMenuFont,
     ::testing::Values (std::make_pair (96.0, 16.0f), std::make_pair (120.0, 20.0f),
                        std::make_pair (144.0, 24.0f), std::make_pair (72.0, 12.0f),
-                       std::make_pair (128.0, 16.0f * (float) (128.0 / 96.0))));
+                       std::make_pair (128.0, 16.0f * (float) (128.0 / 96.0))),
+    [] (const ::testing::TestParamInfo<std::pair<double, float>>& info)
+    {
+        return numberName (info.param.first) + "Dpi";
+    });
 
 // Run with no display at all (see the CMake registration): JUCE then knows no main
 // display, and the menu font keeps the height of a 96 dpi screen.

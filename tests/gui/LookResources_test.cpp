@@ -1,5 +1,6 @@
 #include "DinCondTypefaces.h"
 #include "LookResources.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,7 @@ TEST (EmbeddedTypefaces, AreTwoDifferentFaces)
 }
 
 //==============================================================================
-// The background shader's text, and its colour formula worked in C++ at the
-// precision GLSL floats have.
+// The background shader's text; what it draws is checked in BackgroundShader_test.
 TEST (BackgroundShader, DeclaresItsUniformsAndConstants)
 {
     const char* const declarations[] = {
@@ -225,40 +225,6 @@ TEST (BackgroundShader, BracketsBalance)
     EXPECT_EQ (round, 0);
     EXPECT_EQ (curly, 0);
 }
-
-struct Rgb { float r, g, b; };
-
-Rgb shadeAt (float x, float y)
-{
-    const float dx = x - 0.5f;
-    const float dy = y - 0.5f;
-    const float exponent = -1.0f * ((dx * dx) / (2.0f * (0.5f * 0.5f)) + (dy * dy) / (2.0f * (0.5f * 0.5f)));
-    const float intensidade = std::pow (1.0f * 2.718281828f, exponent) + 0.2f;
-    return { intensidade * 0.776f, intensidade * 0.776f, intensidade * 0.784f };
-}
-
-TEST (BackgroundShader, IsBrightestAtTheCentre)
-{
-    const auto centre = shadeAt (0.5f, 0.5f);
-    EXPECT_FLOAT_EQ (centre.r, 0.9312f);
-    EXPECT_FLOAT_EQ (centre.g, 0.9312f);
-    EXPECT_FLOAT_EQ (centre.b, 0.9408f);
-}
-
-TEST (BackgroundShader, IsTheSameForPositionsMirroredAboutTheCentre)
-{
-    const float offsets[] = { 0.0f, 0.1f, 0.3f, 0.5f };
-
-    for (auto o : offsets)
-    {
-        EXPECT_EQ (shadeAt (0.5f - o, 0.5f).r, shadeAt (0.5f + o, 0.5f).r) << o;
-        EXPECT_EQ (shadeAt (0.5f, 0.5f - o).b, shadeAt (0.5f, 0.5f + o).b) << o;
-    }
-
-    const auto corner = shadeAt (0.0f, 0.0f);
-    EXPECT_NEAR (corner.r, 0.4407f, 0.0001f);
-    EXPECT_NEAR (corner.b, 0.4452f, 0.0001f);
-}
 } // namespace
 
 namespace
@@ -293,5 +259,9 @@ INSTANTIATE_TEST_SUITE_P (TitleAndLabels, LayoutFit,
                        FitCase { "VERSION: 2.0.1", false, 12.5f, 200.0f },
                        FitCase { "Sensitivity", false, 15.0f, 70.0f },
                        FitCase { "Make-Up Gain", false, 15.0f, 70.0f },
-                       FitCase { "Gain Reduction", false, 15.0f, 70.0f }));
+                       FitCase { "Gain Reduction", false, 15.0f, 70.0f }),
+    [] (const ::testing::TestParamInfo<FitCase>& info)
+    {
+        return labelName (info.param.text);
+    });
 } // namespace

@@ -2,6 +2,7 @@
 #include "LookResources.h"
 #include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,11 @@ INSTANTIATE_TEST_SUITE_P (Places, PressAnywhere,
                        juce::Point<int> (10, 20),    // top band
                        juce::Point<int> (600, 20),   // title word over a button
                        juce::Point<int> (350, 215),  // bottom band
-                       juce::Point<int> (0, 0)));
+                       juce::Point<int> (0, 0)),
+    [] (const ::testing::TestParamInfo<juce::Point<int>>& info)
+    {
+        return "X" + numberName (info.param.x) + "Y" + numberName (info.param.y);
+    });
 
 TEST_F (AboutSplash, AnOwnerCanDeleteAnOpenSplashThroughASafePointer)
 {

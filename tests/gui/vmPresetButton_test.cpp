@@ -1,6 +1,7 @@
 #include "CustomLookAndFeel.h"
 #include "LookResources.h"
 #include "vmPresetButton.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -238,5 +239,6 @@ TEST_P (DrawsNothing, ButStillReportsClicks)
     EXPECT_EQ (counter.clicks, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P (HiddenAndUnknownStyles, DrawsNothing, ::testing::Values (3, 5, 100, -1, -1000));
+INSTANTIATE_TEST_SUITE_P (HiddenAndUnknownStyles, DrawsNothing, ::testing::Values (3, 5, 100, -1, -1000),
+                          NumberParamName ("Style", ""));
 } // namespace

@@ -1,9 +1,11 @@
 #include "CurveTable.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -69,6 +71,24 @@ struct CurveKindCase
     float atMiddle;         // about the value at position 0.5
 };
 
+std::string curveKindName (CurveKind kind)
+{
+    switch (kind)
+    {
+        case CurveKind::LogFrequency:   return "LogFrequency";
+        case CurveKind::LogTaper:       return "LogTaper";
+        case CurveKind::DecibelToGain:  return "DecibelToGain";
+        case CurveKind::EqualPowerFall: return "EqualPowerFall";
+        case CurveKind::EqualPowerRise: return "EqualPowerRise";
+        case CurveKind::DecibelMeter:   return "DecibelMeter";
+        case CurveKind::SineBipolar:    return "SineBipolar";
+        case CurveKind::QuarterSine:    return "QuarterSine";
+        case CurveKind::QuarterCosine:  return "QuarterCosine";
+        case CurveKind::SineSquared:    return "SineSquared";
+    }
+    return "Kind" + std::to_string (static_cast<int> (kind));
+}
+
 class CurveKinds : public ::testing::TestWithParam<CurveKindCase> {};
 
 TEST_P (CurveKinds, EndPointsGuardPointAndValueAfterFill)
@@ -95,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P (AllKinds, CurveKinds, ::testing::Values (
     CurveKindCase { CurveKind::QuarterSine,    0.0f,  0.0f,     0.0f,  1.0f,     0.70710677f },
     CurveKindCase { CurveKind::QuarterCosine,  0.0f,  0.0f,     1.0f,  static_cast<float> (6.123233995736766e-17), // cos of the double nearest pi/2
                         0.70710677f },
-    CurveKindCase { CurveKind::SineSquared,    0.0f,  0.0f,     0.0f,  1.0f,     0.5f }));
+    CurveKindCase { CurveKind::SineSquared,    0.0f,  0.0f,     0.0f,  1.0f,     0.5f }),
+    [] (const ::testing::TestParamInfo<CurveKindCase>& info)
+    {
+        return curveKindName (info.param.kind) + "From" + numberName (info.param.a) + "To" + numberName (info.param.b);
+    });
 
 // Every point against the formula evaluated in long double: catches a wrong formula or a
 // position off by one point; the rounding steps themselves allow a few float ulps.
@@ -270,7 +294,11 @@ INSTANTIATE_TEST_SUITE_P (Curves, NormaliseOnCurve, ::testing::Values (
     NormaliseCase { 1.0f,      0.0f,  1.0f,     10, 1.0f,   1.0e-6f },
     NormaliseCase { 1.0f,      0.0f,  2.0f,     10, (std::pow (10.0f, -0.5f) - 0.1f) / 0.9f, 0.0f },
     NormaliseCase { 1.0f,      1.0f,  2.0f,     5,  -999.9f, 0.0f },
-    NormaliseCase { 1.0f,      1.0f,  2.0f,     1,  -999.9f, 0.0f }));
+    NormaliseCase { 1.0f,      1.0f,  2.0f,     1,  -999.9f, 0.0f }),
+    [] (const ::testing::TestParamInfo<NormaliseCase>& info)
+    {
+        return "Curve" + numberName (info.param.curve) + "Value" + numberName (info.param.value) + "In" + numberName (info.param.min) + "To" + numberName (info.param.max);
+    });
 
 TEST (NormaliseOnCurve, LogarithmicReadsBackLogFrequencyPoints)
 {

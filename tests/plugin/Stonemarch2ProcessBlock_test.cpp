@@ -3,6 +3,7 @@
 // blocks run by hand in the documented order.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AudioPath,
                                            PathCase { 2, 44100.0, -1.0f, 0.5f },
                                            PathCase { 1, 48000.0, 0.5f, 1.0f },
                                            PathCase { 2, 96000.0, 0.3f, 1.0f },
-                                           PathCase { 2, 44100.0, 0.0f, 0.0f }));
+                                           PathCase { 2, 44100.0, 0.0f, 0.0f }),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                             const std::string layout = info.param.channels == 1 ? "Mono" : "Stereo";
+                             return layout + "At" + numberName(info.param.rate) + "Mix" + numberName(info.param.mix)
+                                    + "MakeUp" + numberName(info.param.makeUp);
+                         });
 
 TEST(AudioPathLayout, ASurplusOutputChannelIsClearedAndSeenAsSilentRightInput)
 {
@@ -348,7 +354,10 @@ TEST_P(GainReductionMeter, IsTheReductionAsAFractionOfTwentyDecibels)
 INSTANTIATE_TEST_SUITE_P(Values, GainReductionMeter,
                          ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f },
                                            MeterCase { -20.0f, 1.0f }, MeterCase { -45.0f, 1.0f },
-                                           MeterCase { -5.0f, 0.25f }));
+                                           MeterCase { -5.0f, 0.25f }),
+                         [](const ::testing::TestParamInfo<MeterCase>& info) {
+                             return numberName(info.param.followerDb) + "dB";
+                         });
 
 TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHalf)
 {

@@ -1,6 +1,8 @@
 // Construction, the fixed answers to the host and the parameter road.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "ParameterValues.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +23,6 @@ void applySettings(Stonemarch2AudioProcessor& p)
     juce::AudioBuffer<float> buffer(2, 0);
     juce::MidiBuffer midi;
     p.processBlock(buffer, midi);
-}
-
-std::vector<float> allValues(Stonemarch2AudioProcessor& p)
-{
-    std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
-        v.push_back(p.getParameter(i));
-    return v;
 }
 
 struct CompressorSettings
@@ -186,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(EachParameter, ParameterRoad,
                                            RoadCase { 5, 0.25f }, RoadCase { 5, 0.0f },
                                            // outside 0..1: passed on unclamped
                                            RoadCase { 4, 1.5f }, RoadCase { 5, 2.0f },
-                                           RoadCase { 5, -1.0f }));
+                                           RoadCase { 5, -1.0f }),
+                         [](const ::testing::TestParamInfo<RoadCase>& info) {
+                             return "Index" + numberName(info.param.index) + "To" + numberName(info.param.normalised);
+                         });
 
 TEST(ParameterRoadTiming, SeveralChangesBetweenBlocksLeaveTheLastOneInTheBlock)
 {
@@ -224,7 +221,8 @@ TEST_P(OutOfRangeIndex, ChangesNoParameterAndNoDspSetting)
     EXPECT_EQ(p.paramManager->getNumParameters(), entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indices, OutOfRangeIndex, ::testing::Values(6, 7, 1000, INT_MAX, -1, INT_MIN));
+INSTANTIATE_TEST_SUITE_P(Indices, OutOfRangeIndex, ::testing::Values(6, 7, 1000, INT_MAX, -1, INT_MIN),
+                         NumberParamName("Index", ""));
 
 TEST(ParameterQueries, OutOfRangeIndicesGetNeutralAnswersAndAddNoEntries)
 {
@@ -266,7 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase { 2, 0.5f, "5.5" }, TextCase { 3, 1.0f / 3.0f, " -20dB" },
                       TextCase { 3, 0.0f, "   0dB" }, TextCase { 4, 1.0f / 6.0f, "   5dB" },
                       TextCase { 4, 1.0f, "  30dB" }, TextCase { 5, 1.0f, "100%" },
-                      TextCase { 5, 0.333f, "33%" }));
+                      TextCase { 5, 0.333f, "33%" }),
+    [](const ::testing::TestParamInfo<TextCase>& info) {
+        return "Index" + numberName(info.param.index) + "At" + numberName(info.param.normalised);
+    });
 
 TEST(ParameterText, ValuesFarOutsideTheRangeStillGiveABoundedText)
 {

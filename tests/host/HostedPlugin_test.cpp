@@ -4,6 +4,7 @@
 
 #include "HostedPlugin.h"
 #include "RealPresetFolderGuard.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase { 3, 1.0f, " -60dB" },
                       TextCase { 4, 1.0f, "  30dB" },
                       TextCase { 5, 0.333f, "33%" },
-                      TextCase { 5, 0.0f, "0%" }));
+                      TextCase { 5, 0.0f, "0%" }),
+    [](const ::testing::TestParamInfo<TextCase>& info) {
+        return "Index" + numberName(info.param.index)
+               + (std::isnan(info.param.value) ? std::string("AtDefault") : "At" + numberName(info.param.value));
+    });
 
 //==============================================================================
 struct AutomationCase
@@ -214,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(EachParameter,
                                            AutomationCase { 3, 0.0f },
                                            AutomationCase { 4, 1.0f },
                                            AutomationCase { 5, 0.0f },
-                                           AutomationCase { 5, 0.5f }));
+                                           AutomationCase { 5, 0.5f }),
+                         [](const ::testing::TestParamInfo<AutomationCase>& info) {
+                             return "Index" + numberName(info.param.index) + "To" + numberName(info.param.value);
+                         });
 
 //==============================================================================
 TEST(HostedState, SavedFromOneInstanceRestoresAnother)
@@ -330,7 +338,10 @@ INSTANTIATE_TEST_SUITE_P(Requests,
                                            LayoutRequest { 2, 2, true },
                                            LayoutRequest { 1, 2, false },
                                            LayoutRequest { 2, 1, false },
-                                           LayoutRequest { 6, 6, false }));
+                                           LayoutRequest { 6, 6, false }),
+                         [](const ::testing::TestParamInfo<LayoutRequest>& info) {
+                             return numberName(info.param.ins) + "In" + numberName(info.param.outs) + "Out";
+                         });
 
 struct ProcessingCase
 {
@@ -391,7 +402,11 @@ INSTANTIATE_TEST_SUITE_P(MonoAndStereo,
                          ::testing::Values(ProcessingCase { 2, 44100.0, 512 },
                                            ProcessingCase { 1, 44100.0, 512 },
                                            ProcessingCase { 2, 48000.0, 64 },
-                                           ProcessingCase { 1, 96000.0, 100 }));
+                                           ProcessingCase { 1, 96000.0, 100 }),
+                         [](const ::testing::TestParamInfo<ProcessingCase>& info) {
+                             return std::string(info.param.channels == 1 ? "Mono" : "Stereo") + "At" + numberName(info.param.sampleRate)
+                                    + "InBlocksOf" + numberName(info.param.blockSize);
+                         });
 
 // A host that changes its sample rate stops, re-prepares and goes on with the
 // same instance: the DSP state carries over and the new rate applies from the

@@ -1,5 +1,8 @@
 #include "ParameterManager.h"
 
+#include "FloatBits.h"
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,13 +39,6 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
-    int bitsOf (float x)
-    {
-        int bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
-    }
-
     std::string valueText (ParameterManager& manager, int id, int length = 12)
     {
         char buffer[64];
@@ -95,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P (Table, SixParameters, ::testing::Values (
     ParameterRow { 2, "Release", "Release", "", 10.0f, 300.0f, 10.0f, 0, 0.0f },
     ParameterRow { 3, "Sensitivity", "Sense", "dB", 0.0f, -60.0f, -20.0f, 0, 0.33333334f },
     ParameterRow { 4, "Make-Up Gain", "Makeup", "dB", 0.0f, 30.0f, 5.0f, 0, 0.16666667f },
-    ParameterRow { 5, "Mix", "Mix", "", 0.0f, 100.0f, 100.0f, 2, 1.0f }));
+    ParameterRow { 5, "Mix", "Mix", "", 0.0f, 100.0f, 100.0f, 2, 1.0f }),
+    [] (const ::testing::TestParamInfo<ParameterRow>& info)
+    {
+        return labelName (info.param.name);
+    });
 
 TEST (SixParameters, AreTheOnlyParameters)
 {
@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P (Points, RatioCurve, ::testing::Values (
     RatioCase { 0.5f, 10.0f, 0.0f },
     RatioCase { 1.0f, 1000.0f, 0.0f },
     RatioCase { 0.75f, 96.18f, 0.01f },
-    RatioCase { 1.1f, 2558.796f, 0.01f }));   // not clamped
+    RatioCase { 1.1f, 2558.796f, 0.01f }),
+    [] (const ::testing::TestParamInfo<RatioCase>& info)
+    {
+        return "At" + numberName (info.param.normalised);
+    });   // not clamped
 
 TEST (RatioCurve, PowerIsSinglePrecisionAndTheRestDouble)
 {
@@ -233,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P (Texts, HostTexts, ::testing::Values (
     TextCase { 3, 0.0f, 12, "   0" },
     TextCase { 4, 0.16666667f, 12, "   5" },
     TextCase { 4, 1.0f, 12, "  30" },
-    TextCase { 6, 0.5f, 12, "   0" }));   // no such parameter: a zero linear one
+    TextCase { 6, 0.5f, 12, "   0" }),
+    [] (const ::testing::TestParamInfo<TextCase>& info)
+    {
+        return "Id" + numberName (info.param.id) + "At" + numberName (info.param.normalised) + "In" + numberName (info.param.length);
+    });   // no such parameter: a zero linear one
 
 TEST (HostTexts, ValueAndUnitsAtTheDefaults)
 {

@@ -1,13 +1,14 @@
 // Preset files, preset text and the preset folders.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "CommaLocaleGuard.h"
+#include "ParameterValues.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
-#include <locale>
-#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -16,14 +17,6 @@
 
 namespace
 {
-std::vector<float> allValues(Stonemarch2AudioProcessor& p)
-{
-    std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
-        v.push_back(p.getParameter(i));
-    return v;
-}
-
 // Six distinct values that need all their digits, and the flag cleared.
 void prepare(Stonemarch2AudioProcessor& p)
 {
@@ -153,7 +146,8 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }));
+INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }),
+                         NumberParamName("LimitOf", "Bytes"));
 
 //==============================================================================
 struct BadFileCase
@@ -257,44 +251,44 @@ INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
                                            NumberCase { 0.5f, "0.5" },
                                            NumberCase { 0.3f, "0.30000001192092895508" },
                                            NumberCase { 0.0001f, "9.9999997473787516356e-05" },
-                                           NumberCase { -2.0f, "-2" }));
+                                           NumberCase { -2.0f, "-2" }),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                             return "Value" + numberName(info.param.value);
+                         });
 
-TEST(PresetText, SurvivesAProcessLocaleWithADecimalComma)
+// Hosts may switch the C locale, or install a C++ global locale, which every
+// new stream takes; the preset numbers must keep their '.'.
+struct CommaLocaleCase
 {
-    // Hosts may switch the C locale; the preset numbers must keep their '.'.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old != nullptr ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const char* label;
+    CommaLocaleGuard::Switch which;
+    int category;
+};
 
-    Stonemarch2AudioProcessor p;
-    p.setParameter(5, 0.5f);
+class PresetTextUnderALocale : public ::testing::TestWithParam<CommaLocaleCase>
+{
+};
+
+TEST_P(PresetTextUnderALocale, WithADecimalCommaKeepsItsDecimalPoint)
+{
     juce::String out;
-    p.getPresetAsText(out);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    {
+        const CommaLocaleGuard commaLocale(GetParam().which, GetParam().category);
+        if (!commaLocale.isActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+
+        Stonemarch2AudioProcessor p;
+        p.setParameter(5, 0.5f);
+        p.getPresetAsText(out);
+    }
     EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
 }
 
-TEST(PresetText, SurvivesAGlobalLocaleWithADecimalComma)
-{
-    // Hosts may install a C++ global locale, which every new stream takes.
-    std::locale previous;
-    try
-    {
-        previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    catch (const std::runtime_error&)
-    {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-
-    Stonemarch2AudioProcessor p;
-    p.setParameter(5, 0.5f);
-    juce::String out;
-    p.getPresetAsText(out);
-    std::locale::global(previous);
-    EXPECT_TRUE(out.contains(" 5=\"0.5\"")) << out;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PresetTextUnderALocale,
+    ::testing::Values(CommaLocaleCase { "ProcessLocale", CommaLocaleGuard::Switch::cLocale, LC_NUMERIC },
+                      CommaLocaleCase { "GlobalLocale", CommaLocaleGuard::Switch::globalLocale, LC_ALL }),
+    LabelParamName());
 
 TEST(PresetText, RoundTripsTheValuesAndANameThatNeedsEscaping)
 {
@@ -325,7 +319,13 @@ TEST_F(PresetFolder, TextLoadingAcceptsAWholePresetFile)
     EXPECT_EQ(b.presetName, "Whole");
 }
 
-class IgnoredPresetText : public ::testing::TestWithParam<const char*>
+struct IgnoredText
+{
+    const char* label;
+    const char* text;
+};
+
+class IgnoredPresetText : public ::testing::TestWithParam<IgnoredText>
 {
 };
 
@@ -335,18 +335,24 @@ TEST_P(IgnoredPresetText, ChangesNeitherTheNameNorTheValues)
     prepare(p);
     p.presetName = "Kept";
     const auto before = allValues(p);
-    p.loadPresetFromText(GetParam());
+    p.loadPresetFromText(GetParam().text);
     EXPECT_EQ(p.presetName, "Kept");
     EXPECT_EQ(allValues(p), before);
     EXPECT_FALSE(p.parametersChanged.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IgnoredPresetText,
-                         ::testing::Values("", "not xml at all", "<SM2PresetFile 0=\"0.5\"", "<SM2PresetFile",
-                                           "<Root presetName=\"x\" 0=\"0.5\"/>",
-                                           "<?xml version=\"1.0\"?>",
-                                           "<SM2PresetFile presetName=\"x\" 0=\"1\">a<?pi?>b</SM2PresetFile>",
-                                           "<!DOCTYPE SM2PresetFile [<!ENTITY n \"x\">]><SM2PresetFile presetName=\"&n;\"/>"));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IgnoredPresetText,
+    ::testing::Values(IgnoredText { "Empty", "" }, IgnoredText { "NotXml", "not xml at all" },
+                      IgnoredText { "UnclosedTagWithValue", "<SM2PresetFile 0=\"0.5\"" },
+                      IgnoredText { "UnclosedTagName", "<SM2PresetFile" },
+                      IgnoredText { "OtherRootTag", "<Root presetName=\"x\" 0=\"0.5\"/>" },
+                      IgnoredText { "DeclarationOnly", "<?xml version=\"1.0\"?>" },
+                      IgnoredText { "ProcessingInstructionInside",
+                                    "<SM2PresetFile presetName=\"x\" 0=\"1\">a<?pi?>b</SM2PresetFile>" },
+                      IgnoredText { "EntityDeclaration", "<!DOCTYPE SM2PresetFile [<!ENTITY n \"x\">]><SM2PresetFile "
+                                                         "presetName=\"&n;\"/>" }),
+    LabelParamName());
 
 TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
 {

@@ -136,4 +136,5 @@ TEST_P(AudioThreadAllocations, ProcessBlockAndSetParameterAllocateNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MonoAndStereo, AudioThreadAllocations, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, AudioThreadAllocations, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Mono" : "Stereo"; });

@@ -1,4 +1,5 @@
 #include "vm_paramManager.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P (Types, NormalisedToPlain, ::testing::Values (
     MappingCase { "sync rate normalised",      11, 0.1f, 10.0f,  false, 0.3f, 0.3f },
     MappingCase { "midi note",                 12, 0.0f, 127.0f, false, 0.5f, 64.0f },
     MappingCase { "unknown type is linear",    13, 0.0f, 100.0f, false, 0.25f, 25.0f },
-    MappingCase { "negative type is linear",   -1, 0.0f, 100.0f, false, 0.25f, 25.0f }));
+    MappingCase { "negative type is linear",   -1, 0.0f, 100.0f, false, 0.25f, 25.0f }),
+    LabelParamName());
 
 //==============================================================================
 class PlainToNormalised : public ::testing::TestWithParam<MappingCase> {};
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P (Types, PlainToNormalised, ::testing::Values (
     MappingCase { "sync rate free start",       9, 0.1f, 10.0f,  false, 0.1f, 0.0f },
     MappingCase { "sync time normalised",      10, 10.0f, 1000.0f, false, 0.3f, 0.3f },
     MappingCase { "sync rate normalised",      11, 0.1f, 10.0f,  true,  1.7f, 1.0f },
-    MappingCase { "midi note",                 12, 0.0f, 100.0f, false, 60.0f, 0.6f }));
+    MappingCase { "midi note",                 12, 0.0f, 100.0f, false, 60.0f, 0.6f }),
+    LabelParamName());
 
 TEST (PlainToNormalised, LogarithmicTypesUseTheLogarithmicInverse)
 {
@@ -192,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P (Types, PlainToScaled, ::testing::Values (
     MappingCase { "sync rate norm synced 0",   11, 0.1f, 10.0f,  true,  0.0f, 0.25f },
     MappingCase { "sync rate norm below table",11, 0.1f, 10.0f,  true,  5.0f, 8.0f },
     MappingCase { "sync rate norm free end",   11, 0.1f, 10.0f,  false, 1.0f, 10.0f },
-    MappingCase { "midi note clamped",         12, 0.0f, 127.0f, false, 200.0f, 127.0f }));
+    MappingCase { "midi note clamped",         12, 0.0f, 127.0f, false, 200.0f, 127.0f }),
+    LabelParamName());
 
 TEST (PlainToScaled, DecibelGainLooksUpGainFactors)
 {
@@ -511,7 +515,8 @@ INSTANTIATE_TEST_SUITE_P (Types, Stepping, ::testing::Values (
     StepCase { "note division wraps down", 7, 0.0f, 14.0f,  0.0f, 1.0f, 14.0f },
     StepCase { "midi note wraps up",      12, 0.0f, 127.0f, 127.0f, 0.0f, 126.0f },
     StepCase { "midi note stops at 0",    12, 0.0f, 127.0f, 0.0f, 1.0f, 0.0f },
-    StepCase { "unknown type limited",    20, 0.0f, 10.0f,  10.0f, 10.0f, 9.0f }));
+    StepCase { "unknown type limited",    20, 0.0f, 10.0f,  10.0f, 10.0f, 9.0f }),
+    LabelParamName());
 
 //==============================================================================
 TEST (Randomise, LeavesParametersThatAreNotRandomisable)
@@ -585,7 +590,8 @@ INSTANTIATE_TEST_SUITE_P (Types, Randomising, ::testing::Values (
     RandomCase { "integer 0..2",        6, 0.0f, 2.0f,   false },
     RandomCase { "midi note 0..127",   12, 0.0f, 127.0f, false },
     RandomCase { "linear",              0, 0.0f, 100.0f, false },
-    RandomCase { "falling linear",      0, 0.0f, -60.0f, false }));
+    RandomCase { "falling linear",      0, 0.0f, -60.0f, false }),
+    LabelParamName());
 
 //==============================================================================
 TEST (Snapshots, RecallRestoresNormalisedValuesAndRecomputesPlainValues)

@@ -1,14 +1,15 @@
 // The host state: the block written, the blocks read, and the blocks refused.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "CommaLocaleGuard.h"
+#include "ParameterValues.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <locale>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,6 @@ Bytes block(const std::string& xml)
 std::string textOf(const juce::MemoryBlock& mb)
 {
     return std::string(static_cast<const char*>(mb.getData()) + 8, mb.getSize() - 9);
-}
-
-std::vector<float> allValues(Stonemarch2AudioProcessor& p)
-{
-    std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
-        v.push_back(p.getParameter(i));
-    return v;
 }
 
 // A processor with six distinct values and the flag cleared.
@@ -118,28 +111,26 @@ INSTANTIATE_TEST_SUITE_P(Values, HostStateValueText,
                                            ValueTextCase { 1.0f, "1" }, ValueTextCase { 0.0f, "0" },
                                            ValueTextCase { 0.00001f, "1e-05" },
                                            ValueTextCase { 0.1234567f, "0.123457" },
-                                           ValueTextCase { -2.5f, "-2.5" }));
+                                           ValueTextCase { -2.5f, "-2.5" }),
+                         [](const ::testing::TestParamInfo<ValueTextCase>& info) {
+                             return "Value" + numberName(info.param.value);
+                         });
 
 TEST(HostStateValueTextLocale, KeepsItsDecimalPointUnderAGlobalLocaleWithADecimalComma)
 {
     // A host may install a C++ global locale; the state written under it must
     // still read back, in this process and in the next.
-    std::locale previous;
-    try
-    {
-        previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    catch (const std::runtime_error&)
-    {
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    }
-
-    Stonemarch2AudioProcessor a;
-    a.setParameter(3, 0.5f);
-    a.setParameter(5, 0.1234567f);
     juce::MemoryBlock mb;
-    a.getStateInformation(mb);
-    std::locale::global(previous);
+    {
+        const CommaLocaleGuard commaLocale(CommaLocaleGuard::Switch::globalLocale);
+        if (!commaLocale.isActive())
+            GTEST_SKIP() << "no locale with a decimal comma installed";
+
+        Stonemarch2AudioProcessor a;
+        a.setParameter(3, 0.5f);
+        a.setParameter(5, 0.1234567f);
+        a.getStateInformation(mb);
+    }
 
     const std::string text = textOf(mb);
     EXPECT_NE(text.find("<3>0.5</3>"), std::string::npos) << text;

@@ -1,4 +1,5 @@
 #include "vm_paramManager.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P (Types, FormatValue, ::testing::Values (
     FormatCase { "sync rate norm synced 0",  11, 0.1f, 10.0f, true, 0.0f, 12, "1/1  " },
     FormatCase { "sync rate norm free",      11, 0.1f, 10.0f, false, 5.0f, 12, "5.00" },
     FormatCase { "sync time norm synced",    10, 10.0f, 1000.0f, true, 0.5f, 12, "1/8. " },
-    FormatCase { "sync time norm free",      10, 10.0f, 1000.0f, false, 0.5f, 12, " 505" }));
+    FormatCase { "sync time norm free",      10, 10.0f, 1000.0f, false, 0.5f, 12, " 505" }),
+    LabelParamName());
 
 TEST (ValueTexts, UseAPointWhateverTheProcessLocale)
 {
@@ -193,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P (Values, NormalisedValueText, ::testing::Values (
     NormalisedTextCase { 12.5f, "12.50000" },
     NormalisedTextCase { -0.25f, "-0.25000" },
     NormalisedTextCase { 1.0e30f, "10000000" },
-    NormalisedTextCase { -FLT_MAX, "-3402823" }));
+    NormalisedTextCase { -FLT_MAX, "-3402823" }),
+    [] (const ::testing::TestParamInfo<NormalisedTextCase>& info)
+    {
+        return "Normalised" + numberName (info.param.normalised);
+    });
 
 TEST (ValueTexts, CompactTextDropsBlanks)
 {
@@ -276,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P (Types, UnitsText, ::testing::Values (
     UnitsCase { "own units",              0, false, 12, "dB" },
     UnitsCase { "own units cut",          0, false, 1, "d" },
     UnitsCase { "fixed text cut below 2", 8, false, 1, "m" },
-    UnitsCase { "no room",                9, false, 0, "" }));
+    UnitsCase { "no room",                9, false, 0, "" }),
+    LabelParamName());
 
 TEST (UnitsText, UnknownIdHasEmptyUnits)
 {
@@ -315,7 +322,11 @@ INSTANTIATE_TEST_SUITE_P (Values, FormatFrequency, ::testing::Values (
     FrequencyCase { 1000.0f, 12, "1.000" },
     FrequencyCase { 12345.0f, 3, "12." },
     FrequencyCase { 1.0e30f, 6, "100000" },
-    FrequencyCase { 440.0f, 0, "" }));
+    FrequencyCase { 440.0f, 0, "" }),
+    [] (const ::testing::TestParamInfo<FrequencyCase>& info)
+    {
+        return numberName (info.param.hz) + "HzIn" + numberName (info.param.length);
+    });
 
 //==============================================================================
 TEST (ChoiceTexts, ListEveryWholeNumberOfAnIntegerRange)
@@ -408,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P (Texts, ParseValueText, ::testing::Values (
     ParseCase { "synced rate",              9, 0.0f, 20.0f, true, "1/32", 5.0f, true, 0.0f },
     ParseCase { "synced time",              8, 0.0f, 1000.0f, true, "1/32", 5.0f, true, 0.0f },
     ParseCase { "free time reads number",   8, 10.0f, 1000.0f, false, "250", 0.0f, true, 250.0f },
-    ParseCase { "normalised time synced",  10, 10.0f, 1000.0f, true, "1/8", 0.0f, true, 10.0f }));
+    ParseCase { "normalised time synced",  10, 10.0f, 1000.0f, true, "1/8", 0.0f, true, 10.0f }),
+    LabelParamName());
 
 TEST (ParseValueText, NullTextReadsNothingButClamps)
 {
