@@ -29,6 +29,20 @@ double mainDisplayDpi()
     return 96.0;
 }
 
+// Where a slider shows a stored normalised value. A host may store any float,
+// NaN and the infinities included, and the model keeps it unchanged; a slider
+// handed NaN never settles (NaN differs from itself, so every value-changed
+// message sets it again and sends another) and draws at NaN coordinates. NaN
+// shows at the minimum; everything else is limited to the slider's range,
+// which JUCE would do itself for any other value.
+double sliderValueFor(float normalised)
+{
+    if (std::isnan(normalised))
+        return 0.0;
+
+    return juce::jlimit(0.0, 1.0, static_cast<double>(normalised));
+}
+
 // The first count characters of text.
 juce::String revealed(const juce::String& text, int count)
 {
@@ -80,8 +94,7 @@ Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2Audi
         slider.setColour(juce::Slider::rotarySliderFillColourId, slateBlueColour);
         slider.setColour(juce::Slider::rotarySliderOutlineColourId, darkGreyFadedColour);
         slider.parameterIndex = i;
-        slider.setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
-                        juce::dontSendNotification);
+        slider.setValue(sliderValueFor(processor.paramManager->getNormalisedValue(i)), juce::dontSendNotification);
         const double defaultValue = static_cast<double>(
             processor.paramManager->plainToNormalised(i, processor.paramManager->getDefaultValue(i)));
         slider.setDoubleClickReturnValue(true, defaultValue);
@@ -186,14 +199,18 @@ void Stonemarch2AudioProcessorEditor::timerCallback()
     if (processor.parametersChanged.exchange(false))
     {
         for (int i = 0; i < 6; ++i)
-            sliders[i].setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
+            sliders[i].setValue(sliderValueFor(processor.paramManager->getNormalisedValue(i)),
                                 juce::dontSendNotification);
     }
 
     revealTicks += 1;
     shaderTime += 1;
 
-    const float meterValue = processor.meterFollower.value.load(std::memory_order_relaxed);
+    float meterValue = processor.meterFollower.value.load(std::memory_order_relaxed);
+    // A meter that is not a number shows no gain reduction, never a needle at
+    // NaN coordinates; the infinities reach the 20 dB end like any large value.
+    if (std::isnan(meterValue))
+        meterValue = 0.0f;
     const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
     const float turn = fraction * 5.0f;
     // 3.8 is added in double precision, then the sum is rounded to float.
