@@ -1105,6 +1105,28 @@ TEST(EditorLifetime, TheAboutAreaOpensASplashOverTheEditorThatGoesWithTheEditor)
     EXPECT_EQ(splash.getComponent(), nullptr);
 }
 
+TEST(EditorLifetime, AnotherClickOnTheAboutAreaReplacesTheOpenSplash)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    Access::click(e, Access::aboutButton(e));
+    juce::Component::SafePointer<vmAboutSplash> first(Access::aboutSplash(e));
+    ASSERT_NE(first.getComponent(), nullptr);
+
+    // The splash covers the button, but the keyboard can still click it.
+    Access::click(e, Access::aboutButton(e));
+    juce::Component::SafePointer<vmAboutSplash> second(Access::aboutSplash(e));
+    EXPECT_EQ(first.getComponent(), nullptr);
+    ASSERT_NE(second.getComponent(), nullptr);
+    int splashes = 0;
+    for (auto* child : e.getChildren())
+        splashes += dynamic_cast<vmAboutSplash*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(splashes, 1);
+
+    t.editor.reset();
+    EXPECT_EQ(second.getComponent(), nullptr) << "no splash outlives the editor";
+}
+
 TEST(EditorLifetime, ASplashClosedByItsOwnClickIsNotDeletedAgain)
 {
     EditorUnderTest t;
