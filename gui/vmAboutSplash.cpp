@@ -5,12 +5,11 @@
 
 #include <cmath>
 
+// Seven lines of 16 units centred in the 220 of the design leave the block
+// between the two pale bands (45 to 190), with room above and below.
 const char* const vmAboutSplash::creditsText =
-    "STONEMARCH 2 - dynamics compressor\n"
-    "Version 2.0.1\n"
-    "\n"
+    "STONEMARCH 2 - dynamics compressor, version 2.0.1\n"
     "Designed and built by Audio Velmora\n"
-    "DSP, interface and factory presets by the Audio Velmora team\n"
     "\n"
     "Typefaces drawn from Roboto Condensed (Apache License 2.0)\n"
     "Made with JUCE\n"
