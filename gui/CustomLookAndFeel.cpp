@@ -4,6 +4,7 @@
 #include "LookResources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -105,6 +106,14 @@ void CustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int w
                                           float sliderPosProportional, float rotaryStartAngle,
                                           float rotaryEndAngle, juce::Slider& slider)
 {
+    // A proportion that is not a finite number (a slider holding NaN) would put
+    // the pointer and the value arc at NaN coordinates: NaN draws at the start,
+    // the infinities at their ends. Finite proportions are drawn as given.
+    if (std::isnan (sliderPosProportional))
+        sliderPosProportional = 0.0f;
+    else if (std::isinf (sliderPosProportional))
+        sliderPosProportional = sliderPosProportional > 0.0f ? 1.0f : 0.0f;
+
     const float strokeWidth = (float) width * 0.075f;
     // Integer halves first, then the float stroke width comes off.
     const float radius = (float) std::min (width / 2, height / 2) - strokeWidth;

@@ -2,7 +2,6 @@
 
 #include "LookResources.h"
 #include "../resources/DinCondTypefaces.h"
-#include "vmAboutSplash.h"
 
 #include "../plugin/Stonemarch2AudioProcessor.h"
 
@@ -11,11 +10,6 @@
 
 namespace
 {
-constexpr int aboutButtonId = vmPresetButton::aboutButtonId;
-constexpr int presetMenuButtonId = vmPresetButton::presetMenuButtonId;
-constexpr int previousPresetButtonId = vmPresetButton::previousPresetButtonId;
-constexpr int nextPresetButtonId = vmPresetButton::nextPresetButtonId;
-
 constexpr const char* versionText = "2.0.1";
 
 // The main display's dpi, or 96 when there is no display at all (a headless
@@ -29,6 +23,35 @@ double mainDisplayDpi()
     return 96.0;
 }
 
+// Where a slider shows a stored normalised value. A host may store any float,
+// NaN and the infinities included, and the model keeps it unchanged; a slider
+// handed NaN never settles (NaN differs from itself, so every value-changed
+// message sets it again and sends another) and draws at NaN coordinates. NaN
+// shows at the minimum; everything else is limited to the slider's range,
+// which JUCE would do itself for any other value.
+double sliderValueFor(float normalised)
+{
+    if (std::isnan(normalised))
+        return 0.0;
+
+    return juce::jlimit(0.0, 1.0, static_cast<double>(normalised));
+}
+
+// The needle's angle in radians for a meter value in dB (0 or negative): it
+// turns through 5 radians, from 3.8 (none) to 8.8 (20 dB or more).
+float needleAngleFor(float meterValue)
+{
+    // A meter that is not a number shows no gain reduction, never a needle at
+    // NaN coordinates; the infinities reach the 20 dB end like any large value.
+    if (std::isnan(meterValue))
+        meterValue = 0.0f;
+
+    const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
+    const float turn = fraction * 5.0f;
+    // 3.8 is added in double precision, then the sum is rounded to float.
+    return static_cast<float>(static_cast<double>(turn) + 3.8);
+}
+
 // The first count characters of text.
 juce::String revealed(const juce::String& text, int count)
 {
@@ -39,12 +62,33 @@ juce::String revealed(const juce::String& text, int count)
 Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2AudioProcessor& p)
     : juce::AudioProcessorEditor(p), processor(p)
 {
+    setUpSizeAndResizing();
+    setUpRendering();
+    loadTypefaces();
+    setUpSliders();
+    createPresetFolders();
+    setUpPresetButtons();
+
+    revealTicks = 0;
+    shaderTime = 0;
+    startTimer(33);
+}
+
+Stonemarch2AudioProcessorEditor::~Stonemarch2AudioProcessorEditor()
+{
+    // An about splash still open goes with the editor, so its timer stops now.
+    delete aboutSplash.getComponent();
+}
+
+void Stonemarch2AudioProcessorEditor::setUpSizeAndResizing()
+{
     displayScale = static_cast<float>(mainDisplayDpi() / 96.0);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &sizeConstrainer);
     addAndMakeVisible(resizeCorner.get());
 
-    sizeConstrainer.setSizeLimits(350, 110, 2100, 660);
+    // From half the design size to three times it, at the design's aspect ratio.
+    sizeConstrainer.setSizeLimits(designWidth / 2, designHeight / 2, designWidth * 3, designHeight * 3);
     sizeConstrainer.setFixedAspectRatio(3.181818181818182);
 
     // Each product is rounded to float and truncated on its own; the
@@ -53,9 +97,12 @@ Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2Audi
     const float openingHeight = static_cast<float>(processor.editorHeight) * displayScale;
     setSize(static_cast<int>(openingWidth), static_cast<int>(openingHeight));
 
-    uiScale = static_cast<float>(getWidth()) / 700.0f;
+    uiScale = static_cast<float>(getWidth()) / static_cast<float>(designWidth);
     meterNeedleAngle = 0.0f;
+}
 
+void Stonemarch2AudioProcessorEditor::setUpRendering()
+{
     openGLContext.setComponentPaintingEnabled(true);
     openGLContext.attachTo(*this);
 
@@ -65,10 +112,19 @@ Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2Audi
     // the look-and-feel hands the default on to another open editor's.
     lookAndFeel = std::make_unique<CustomLookAndFeel>();
     juce::Desktop::getInstance().setDefaultLookAndFeel(lookAndFeel.get());
+}
 
+void Stonemarch2AudioProcessorEditor::loadTypefaces()
+{
     titleTypeface = loadEmbeddedTypeface(dinCondBlackData, static_cast<std::size_t>(dinCondBlackDataSize));
     labelTypeface = loadEmbeddedTypeface(dinCondMediumData, static_cast<std::size_t>(dinCondMediumDataSize));
+}
 
+void Stonemarch2AudioProcessorEditor::setUpSliders()
+{
+    auto& parameters = *processor.paramManager;
+
+    // Slider i controls parameter i.
     for (int i = 0; i < 6; ++i)
     {
         auto& slider = sliders[i];
@@ -80,14 +136,15 @@ Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2Audi
         slider.setColour(juce::Slider::rotarySliderFillColourId, slateBlueColour);
         slider.setColour(juce::Slider::rotarySliderOutlineColourId, darkGreyFadedColour);
         slider.parameterIndex = i;
-        slider.setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
-                        juce::dontSendNotification);
-        const double defaultValue = static_cast<double>(
-            processor.paramManager->plainToNormalised(i, processor.paramManager->getDefaultValue(i)));
+        slider.setValue(sliderValueFor(parameters.getNormalisedValue(i)), juce::dontSendNotification);
+        const double defaultValue = static_cast<double>(parameters.plainToNormalised(i, parameters.getDefaultValue(i)));
         slider.setDoubleClickReturnValue(true, defaultValue);
-        slider.addListener(this);
+        slider.onValueChange = [this, &slider] { sendValueToHost(slider); };
     }
+}
 
+void Stonemarch2AudioProcessorEditor::createPresetFolders()
+{
     factoryPresetFolder = getPresetFolder(0);
     userPresetFolder = getPresetFolder(1);
     // A folder that cannot be created is left alone: the menu lists what exists.
@@ -95,48 +152,43 @@ Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2Audi
         userPresetFolder.createDirectory();
     if (!factoryPresetFolder.isDirectory())
         factoryPresetFolder.createDirectory();
+}
 
+void Stonemarch2AudioProcessorEditor::setUpPresetButtons()
+{
+    // The name is drawn by paint; the button over it paints nothing but takes clicks.
     addAndMakeVisible(presetNameButton);
     presetNameButton.style = vmPresetButton::textStyle;
     presetNameButton.baseColour = darkGreyColour;
-    presetNameButton.buttonId = presetMenuButtonId;
+    presetNameButton.buttonId = vmPresetButton::presetMenuButtonId;
     presetNameButton.setAlpha(0.0f);
     presetNameButton.setButtonText(processor.presetName);
-    presetNameButton.addListener(this);
 
     addAndMakeVisible(previousPresetButton);
     previousPresetButton.style = vmPresetButton::leftArrowStyle;
     previousPresetButton.baseColour = darkGreyColour;
-    previousPresetButton.buttonId = previousPresetButtonId;
-    previousPresetButton.addListener(this);
+    previousPresetButton.buttonId = vmPresetButton::previousPresetButtonId;
 
     addAndMakeVisible(nextPresetButton);
     nextPresetButton.style = vmPresetButton::rightArrowStyle;
     nextPresetButton.baseColour = darkGreyColour;
-    nextPresetButton.buttonId = nextPresetButtonId;
-    nextPresetButton.addListener(this);
+    nextPresetButton.buttonId = vmPresetButton::nextPresetButtonId;
 
     addAndMakeVisible(aboutButton);
     aboutButton.style = vmPresetButton::hiddenStyle;
-    aboutButton.buttonId = aboutButtonId;
-    aboutButton.addListener(this);
+    aboutButton.buttonId = vmPresetButton::aboutButtonId;
 
-    revealTicks = 0;
-    shaderTime = 0;
-    startTimer(33);
-}
-
-Stonemarch2AudioProcessorEditor::~Stonemarch2AudioProcessorEditor()
-{
-    // An about splash still open goes with the editor, so its timer stops now.
-    for (int i = getNumChildComponents(); --i >= 0;)
-        if (auto* splash = dynamic_cast<vmAboutSplash*>(getChildComponent(i)))
-            delete splash;
+    // Every click of any of them lists the preset folders again first, so the
+    // menu and the arrows always work on what the folders hold now.
+    presetNameButton.onClick = [this] { rebuildPresetMenu(); showPresetMenu(); };
+    previousPresetButton.onClick = [this] { rebuildPresetMenu(); loadPreviousPreset(); };
+    nextPresetButton.onClick = [this] { rebuildPresetMenu(); loadNextPreset(); };
+    aboutButton.onClick = [this] { rebuildPresetMenu(); openAboutSplash(); };
 }
 
 void Stonemarch2AudioProcessorEditor::resized()
 {
-    const float s = static_cast<float>(getWidth()) / 700.0f;
+    const float s = static_cast<float>(getWidth()) / static_cast<float>(designWidth);
     uiScale = s;
 
     const int width = getWidth();
@@ -186,30 +238,21 @@ void Stonemarch2AudioProcessorEditor::timerCallback()
     if (processor.parametersChanged.exchange(false))
     {
         for (int i = 0; i < 6; ++i)
-            sliders[i].setValue(static_cast<double>(processor.paramManager->getNormalisedValue(i)),
+            sliders[i].setValue(sliderValueFor(processor.paramManager->getNormalisedValue(i)),
                                 juce::dontSendNotification);
     }
 
     revealTicks += 1;
     shaderTime += 1;
-
-    const float meterValue = processor.meterFollower.value.load(std::memory_order_relaxed);
-    const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
-    const float turn = fraction * 5.0f;
-    // 3.8 is added in double precision, then the sum is rounded to float.
-    meterNeedleAngle = static_cast<float>(static_cast<double>(turn) + 3.8);
+    meterNeedleAngle = needleAngleFor(processor.meterFollower.value.load(std::memory_order_relaxed));
 
     repaint();
 }
 
-void Stonemarch2AudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
+void Stonemarch2AudioProcessorEditor::sendValueToHost(const vmSlider& slider)
 {
-    auto* control = dynamic_cast<vmSlider*>(slider);
-    if (control == nullptr)
-        return;
-
-    const int index = control->parameterIndex;
-    const float value = static_cast<float>(control->getValue());
+    const int index = slider.parameterIndex;
+    const float value = static_cast<float>(slider.getValue());
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
     processor.beginParameterChangeGesture(index);
@@ -221,43 +264,56 @@ void Stonemarch2AudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 void Stonemarch2AudioProcessorEditor::paint(juce::Graphics& g)
 {
     const float s = uiScale;
-    const float W = static_cast<float>(getWidth());
-    const float H = static_cast<float>(getHeight());
+    // The title and the version line gain a character every third tick, the
+    // other texts one every second tick.
+    const int titleCount = revealTicks / 3;
+    const int textCount = revealTicks / 2;
 
+    paintBackground(g);
+    drawPaleBands(g, static_cast<float>(getWidth()), static_cast<float>(getHeight()), s);
+    paintMeter(g);
+    drawTitleWords(g, s, titleTypeface, labelTypeface, titleCount);
+    paintVersionLine(g, titleCount);
+    const auto columnsEnd = paintParameterTexts(g, textCount);
+    paintCaption(g, columnsEnd, textCount);
+    paintPresetName(g);
+}
+
+void Stonemarch2AudioProcessorEditor::paintBackground(juce::Graphics& g)
+{
     g.fillAll(juce::Colours::black);
     g.setColour(juce::Colours::black);
 
-    // Shader background; a shader that fails its check is dropped for good and
-    // the black fill stays.
+    // A shader that fails its check is dropped for good and the black fill stays.
     auto& lowLevel = g.getInternalContext();
     if (backgroundShader != nullptr && backgroundShader->checkCompilation(lowLevel).failed())
         backgroundShader.reset();
 
-    if (backgroundShader != nullptr)
-    {
-        shaderProgram = backgroundShader->getProgram(lowLevel);
-        if (shaderProgram != nullptr)
-        {
-            shaderProgram->use();
-            // The height term is formed in double precision, then rounded.
-            const float resolutionX = W * displayScale;
-            const double tallHeight = static_cast<double>(H) * 1.1;
-            const float resolutionY = static_cast<float>(tallHeight * static_cast<double>(displayScale));
-            shaderProgram->setUniform("resolution", resolutionX, resolutionY);
-            shaderProgram->setUniform("time", static_cast<float>(shaderTime));
-            backgroundShader->fillRect(lowLevel, getLocalBounds());
-        }
-    }
+    if (backgroundShader == nullptr)
+        return;
 
-    // Light bands at the top and, moved down by H - 35s, at the bottom.
-    g.setColour(juce::Colour(static_cast<juce::uint8>(255), 255, 255, static_cast<juce::uint8>(25)));
-    g.fillRect(juce::Rectangle<float>(0.0f, 5.0f * s, W, 40.0f * s));
-    g.fillRect(juce::Rectangle<float>(0.0f, 5.0f * s + (H - 35.0f * s), W, 40.0f * s));
+    shaderProgram = backgroundShader->getProgram(lowLevel);
+    if (shaderProgram == nullptr)
+        return;
 
-    // Meter disc and needle.
+    shaderProgram->use();
+    // The height term is formed in double precision, then rounded.
+    const float resolutionX = static_cast<float>(getWidth()) * displayScale;
+    const double tallHeight = static_cast<double>(static_cast<float>(getHeight())) * 1.1;
+    const float resolutionY = static_cast<float>(tallHeight * static_cast<double>(displayScale));
+    shaderProgram->setUniform("resolution", resolutionX, resolutionY);
+    shaderProgram->setUniform("time", static_cast<float>(shaderTime));
+    backgroundShader->fillRect(lowLevel, getLocalBounds());
+}
+
+void Stonemarch2AudioProcessorEditor::paintMeter(juce::Graphics& g)
+{
+    const float s = uiScale;
+
     g.setColour(slateBlueColour.withAlpha(0.75f));
     g.fillEllipse(juce::Rectangle<float>(295.0f * s, 60.0f * s, 110.0f * s, 110.0f * s));
 
+    // The needle points straight up before it turns about the disc's centre.
     juce::Path needle;
     needle.startNewSubPath(350.0f * s, 95.0f * s);
     needle.lineTo(350.0f * s, 67.0f * s);
@@ -265,38 +321,14 @@ void Stonemarch2AudioProcessorEditor::paint(juce::Graphics& g)
     needle.applyTransform(juce::AffineTransform::rotation(meterNeedleAngle, 350.0f * s, 115.0f * s));
     g.strokePath(needle, juce::PathStrokeType(5.0f * s, juce::PathStrokeType::mitered,
                                               juce::PathStrokeType::rounded));
+}
 
-    const int titleCount = revealTicks / 3;
-    const int textCount = revealTicks / 2;
+void Stonemarch2AudioProcessorEditor::paintVersionLine(juce::Graphics& g, int titleCount)
+{
+    const float s = uiScale;
+    const float H = static_cast<float>(getHeight());
 
-    // Title words; each left edge adds to the previous one in float.
-    const float x1 = 20.0f * s;
-    const float x2 = x1 + 100.0f * s;
-    const float x3 = x2 + 450.0f * s;
-    const float x4 = x3 + 47.0f * s;
-    const float titleHeight = 25.0f * s;
-    auto titleArea = [&](float x) { return juce::Rectangle<float>(x, 5.0f * s, 200.0f * s, 35.0f * s); };
-
-    g.setFont(juce::Font(titleTypeface));
-    g.setFont(titleHeight);
-    g.setColour(darkGreyColour);
-    g.drawText(revealed(titleWords[0], titleCount), titleArea(x1), juce::Justification::centredLeft, true);
-
-    g.setFont(juce::Font(titleTypeface));
-    g.setFont(titleHeight);
-    g.setColour(darkGreyFadedColour);
-    g.drawText(revealed(titleWords[1], titleCount), titleArea(x2), juce::Justification::centredLeft, true);
-
-    g.setFont(juce::Font(titleTypeface));
-    g.setFont(titleHeight);
-    g.setColour(darkGreyColour);
-    g.drawText(revealed(titleWords[2], titleCount), titleArea(x3), juce::Justification::centredLeft, true);
-
-    g.setFont(juce::Font(labelTypeface));
-    g.setFont(titleHeight);
-    g.drawText(revealed(titleWords[3], titleCount), titleArea(x4), juce::Justification::centredLeft, true);
-
-    // Version line; its font height is formed in double precision.
+    // The font height is formed in double precision.
     g.setFont(juce::Font(labelTypeface));
     g.setFont(static_cast<float>(12.5 * static_cast<double>(s)));
     g.setColour(darkGreyColour);
@@ -304,8 +336,13 @@ void Stonemarch2AudioProcessorEditor::paint(juce::Graphics& g)
     g.drawText(revealed(versionLine, titleCount),
                juce::Rectangle<float>(20.0f * s, H - 33.0f * s, 200.0f * s, 35.0f * s),
                juce::Justification::centredLeft, true);
+}
 
-    // Parameter names and value texts, one column per control.
+juce::Point<float> Stonemarch2AudioProcessorEditor::paintParameterTexts(juce::Graphics& g, int textCount)
+{
+    const float s = uiScale;
+
+    // One column per control: the name, and 13s below it the value text.
     g.setFont(juce::Font(labelTypeface));
     g.setFont(15.0f * s);
     float x = 25.0f * s;
@@ -327,14 +364,25 @@ void Stonemarch2AudioProcessorEditor::paint(juce::Graphics& g)
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    // Caption under the meter, in the font and colour still current.
-    x = x - 375.0f * s;
-    y = y + 26.0f * s;
+    return { x, y };
+}
+
+void Stonemarch2AudioProcessorEditor::paintCaption(juce::Graphics& g, juce::Point<float> columnsEnd, int textCount)
+{
+    const float s = uiScale;
+
+    // Stepped back from where the columns end, in float as it always was, to
+    // sit under the meter; the font and colour are still the value texts'.
+    const float x = columnsEnd.x - 375.0f * s;
+    const float y = columnsEnd.y + 26.0f * s;
     g.drawText(revealed("Gain Reduction", textCount),
                juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+}
 
-    // The preset name, always whole, where the transparent button sits.
-    g.setFont(15.0f * s);
+void Stonemarch2AudioProcessorEditor::paintPresetName(juce::Graphics& g)
+{
+    // Always whole, where the transparent button sits.
+    g.setFont(15.0f * uiScale);
     g.drawText(processor.presetName, presetNameButton.getBounds().toFloat(), juce::Justification::centred, true);
 }
 
@@ -412,55 +460,42 @@ void Stonemarch2AudioProcessorEditor::loadCurrentPreset()
     showPresetName();
 }
 
-void Stonemarch2AudioProcessorEditor::buttonClicked(juce::Button* button)
+void Stonemarch2AudioProcessorEditor::openAboutSplash()
 {
-    auto* presetButton = dynamic_cast<vmPresetButton*>(button);
-    if (presetButton == nullptr)
-        return;
+    // One splash at a time: a click that still reaches the button (from the
+    // keyboard) replaces the open one. The splash deletes itself when clicked;
+    // the editor's destructor deletes one still open.
+    delete aboutSplash.getComponent();
+    aboutSplash = new vmAboutSplash();
+    addAndMakeVisible(aboutSplash.getComponent(), -1);
+    aboutSplash->setBounds(getBoundsInParent());
+    aboutSplash->setVisible(true);
+}
 
-    rebuildPresetMenu();
+void Stonemarch2AudioProcessorEditor::showPresetMenu()
+{
+    // The menu runs a modal loop, in which the host may close the editor; a
+    // choice made then is dropped.
+    juce::Component::SafePointer<Stonemarch2AudioProcessorEditor> self(this);
+    const int itemId = presetMenu.show();
+    if (self != nullptr)
+        handlePresetMenuResult(itemId);
+}
 
-    switch (presetButton->buttonId)
-    {
-        case aboutButtonId:
-        {
-            // The splash deletes itself when clicked; the editor's destructor
-            // deletes one still open.
-            auto* splash = new vmAboutSplash();
-            addAndMakeVisible(splash, -1);
-            splash->setBounds(getBoundsInParent());
-            splash->setVisible(true);
-            break;
-        }
+void Stonemarch2AudioProcessorEditor::loadPreviousPreset()
+{
+    processor.currentPresetIndex = processor.currentPresetIndex - 1;
+    if (processor.currentPresetIndex < 0)
+        processor.currentPresetIndex = presetFiles.size() - 1;
+    loadCurrentPreset();
+}
 
-        case presetMenuButtonId:
-        {
-            // The menu runs a modal loop, in which the host may close the
-            // editor; a choice made then is dropped.
-            juce::Component::SafePointer<Stonemarch2AudioProcessorEditor> self(this);
-            const int itemId = presetMenu.show();
-            if (self != nullptr)
-                handlePresetMenuResult(itemId);
-            break;
-        }
-
-        case previousPresetButtonId:
-            processor.currentPresetIndex = processor.currentPresetIndex - 1;
-            if (processor.currentPresetIndex < 0)
-                processor.currentPresetIndex = presetFiles.size() - 1;
-            loadCurrentPreset();
-            break;
-
-        case nextPresetButtonId:
-            processor.currentPresetIndex = processor.currentPresetIndex + 1;
-            if (processor.currentPresetIndex > presetFiles.size() - 1)
-                processor.currentPresetIndex = 0;
-            loadCurrentPreset();
-            break;
-
-        default:
-            break;
-    }
+void Stonemarch2AudioProcessorEditor::loadNextPreset()
+{
+    processor.currentPresetIndex = processor.currentPresetIndex + 1;
+    if (processor.currentPresetIndex > presetFiles.size() - 1)
+        processor.currentPresetIndex = 0;
+    loadCurrentPreset();
 }
 
 void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CustomLookAndFeel.h"
+#include "vmAboutSplash.h"
 #include "vmPresetButton.h"
 #include "vmSlider.h"
 
@@ -17,8 +18,6 @@ class Stonemarch2AudioProcessor;
 // background. Everything here runs on the message thread except paint, which
 // JUCE's OpenGL render thread calls while it holds the message-manager lock.
 class Stonemarch2AudioProcessorEditor : public juce::AudioProcessorEditor,
-                                        public juce::Slider::Listener,
-                                        public juce::Button::Listener,
                                         public juce::Timer
 {
 public:
@@ -30,10 +29,6 @@ public:
     // Lays out the children and writes the size back to the processor.
     void resized() override;
 
-    // Passes a slider's new value to the host as one gesture.
-    void sliderValueChanged(juce::Slider* slider) override;
-    // Acts on a click of one of the four preset buttons.
-    void buttonClicked(juce::Button* button) override;
     // Reloads the sliders when needed, advances the animation and repaints.
     void timerCallback() override;
 
@@ -83,6 +78,36 @@ private:
     int revealTicks = 0;
     int shaderTime = 0;
     float meterNeedleAngle = 0.0f;
+
+    // The about splash while it is open; it deletes itself when clicked.
+    juce::Component::SafePointer<vmAboutSplash> aboutSplash;
+
+    // Construction, in this order.
+    void setUpSizeAndResizing();
+    void setUpRendering();
+    void loadTypefaces();
+    void setUpSliders();
+    void createPresetFolders();
+    void setUpPresetButtons();
+
+    // Painting, in this order; the bands and the title words are drawn by the
+    // look resources' functions the about splash shares.
+    void paintBackground(juce::Graphics& g);
+    void paintMeter(juce::Graphics& g);
+    void paintVersionLine(juce::Graphics& g, int titleCount);
+    // Returns where the walk along the six columns ends.
+    juce::Point<float> paintParameterTexts(juce::Graphics& g, int textCount);
+    void paintCaption(juce::Graphics& g, juce::Point<float> columnsEnd, int textCount);
+    void paintPresetName(juce::Graphics& g);
+
+    // Passes the slider's new value to the host as one gesture of its own.
+    void sendValueToHost(const vmSlider& slider);
+
+    // What the preset buttons do, after the menu has been rebuilt.
+    void showPresetMenu();
+    void loadPreviousPreset();
+    void loadNextPreset();
+    void openAboutSplash();
 
     void listPresetFolder(const juce::File& folder, juce::StringArray& itemNames);
     void loadCurrentPreset();

@@ -5,12 +5,11 @@
 
 #include <cmath>
 
+// Seven lines of 16 units centred in the 220 of the design leave the block
+// between the two pale bands (45 to 190), with room above and below.
 const char* const vmAboutSplash::creditsText =
-    "STONEMARCH 2 - dynamics compressor\n"
-    "Version 2.0.1\n"
-    "\n"
+    "STONEMARCH 2 - dynamics compressor, version 2.0.1\n"
     "Designed and built by Audio Velmora\n"
-    "DSP, interface and factory presets by the Audio Velmora team\n"
     "\n"
     "Typefaces drawn from Roboto Condensed (Apache License 2.0)\n"
     "Made with JUCE\n"
@@ -51,7 +50,7 @@ void vmAboutSplash::paint (juce::Graphics& g)
     const auto w = (float) width;
     const auto h = (float) height;
 
-    uiScale = w / 700.0f;
+    uiScale = w / (float) designWidth;
     const float s = uiScale;
 
     g.fillAll (juce::Colour ((juce::uint8) 222, (juce::uint8) 222, (juce::uint8) 225, (juce::uint8) 235));
@@ -89,29 +88,7 @@ void vmAboutSplash::paint (juce::Graphics& g)
     g.drawFittedText (creditsText, getLocalBounds().reduced ((int) (30.0f * s), 0),
                       juce::Justification::centred, 10);
 
-    // Pale bands; the lower one runs 10 units past the bottom edge.
-    g.setColour (juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 25));
-    g.fillRect (juce::Rectangle<float> (0.0f, 5.0f * s, w, 40.0f * s));
-    g.fillRect (juce::Rectangle<float> (0.0f, 5.0f * s + (h - 35.0f * s), w, 40.0f * s));
-
-    // Title words in the top band; the left edges add up in float.
-    const float x1 = 20.0f * s;
-    const float x2 = x1 + 100.0f * s;
-    const float x3 = x2 + 450.0f * s;
-    const float x4 = x3 + 47.0f * s;
-
-    const auto drawTitleWord = [&] (const juce::String& text, const juce::Typeface::Ptr& face,
-                                    juce::Colour colour, float left)
-    {
-        g.setFont (juce::Font (face));
-        g.setFont (25.0f * s);
-        g.setColour (colour);
-        g.drawText (text, juce::Rectangle<float> (left, 5.0f * s, 200.0f * s, 35.0f * s),
-                    juce::Justification::centredLeft, true);
-    };
-
-    drawTitleWord ("STONEMARCH", titleTypeface, darkGreyColour, x1);
-    drawTitleWord ("2", titleTypeface, darkGreyFadedColour, x2);
-    drawTitleWord ("AUDIO", titleTypeface, darkGreyColour, x3);
-    drawTitleWord ("VELMORA", labelTypeface, darkGreyColour, x4);
+    // Pale bands over the credits, then the title words in the top band.
+    drawPaleBands (g, w, h, s);
+    drawTitleWords (g, s, titleTypeface, labelTypeface);
 }

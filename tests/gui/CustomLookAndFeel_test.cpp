@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -170,6 +171,41 @@ TEST_F (LookAndFeelTest, ValueArcRunsFromTheStartAngleToTheValue)
             << none[3].rectangle.toString();
     }
 }
+
+// A slider may hand over a proportion that is no finite number; the drawing
+// must stay at finite coordinates: NaN where 0 draws, the infinities at the ends.
+struct NonFiniteCase
+{
+    const char* name;
+    float proportion;
+    float drawnAs;
+};
+
+class NonFiniteProportion : public LookAndFeelTest, public ::testing::WithParamInterface<NonFiniteCase> {};
+
+TEST_P (NonFiniteProportion, DrawsLikeTheNearestEnd)
+{
+    const auto& c = GetParam();
+    const auto drawn = drawRotary (0, 0, 70, 70, c.proportion, -pi * 0.75f, pi * 0.75f);
+    const auto expected = drawRotary (0, 0, 70, 70, c.drawnAs, -pi * 0.75f, pi * 0.75f);
+    ASSERT_EQ (drawn.size(), expected.size());
+
+    for (size_t i = 0; i < drawn.size(); ++i)
+    {
+        EXPECT_TRUE (drawn[i].path == expected[i].path) << "path " << i;
+
+        for (juce::Path::Iterator it (drawn[i].path); it.next();)
+            EXPECT_TRUE (std::isfinite (it.x1) && std::isfinite (it.y1) && std::isfinite (it.x2)
+                         && std::isfinite (it.y2) && std::isfinite (it.x3) && std::isfinite (it.y3)) << "path " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Proportions, NonFiniteProportion,
+    ::testing::Values (NonFiniteCase { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                       NonFiniteCase { "NegativeNaN", -std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                       NonFiniteCase { "PlusInfinity", std::numeric_limits<float>::infinity(), 1.0f },
+                       NonFiniteCase { "MinusInfinity", -std::numeric_limits<float>::infinity(), 0.0f }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (LookAndFeelTest, ArcColoursComeFromTheLookAndFeelWhenTheSliderSetsNone)
 {

@@ -40,7 +40,8 @@ struct EditorTestAccess
     static bool hasBackgroundShader(Editor& e) { return e.backgroundShader != nullptr; }
     static juce::OpenGLContext& openGLContext(Editor& e) { return e.openGLContext; }
     static void tick(Editor& e) { e.timerCallback(); }
-    static void click(Editor& e, vmPresetButton& b) { e.buttonClicked(&b); }
+    static void click(Editor&, vmPresetButton& b) { b.onClick(); }
+    static vmAboutSplash* aboutSplash(Editor& e) { return e.aboutSplash.getComponent(); }
 };
 
 // A fresh folder under the system's temporary folder, removed with its

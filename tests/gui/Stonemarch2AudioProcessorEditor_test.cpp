@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
 
 namespace
 {
@@ -167,6 +170,9 @@ TEST(EditorTimer, NeedleTurnsFiveRadiansOverTwentyDecibelsOfGainReduction)
     };
     const Row rows[] = {
         { 0.0f, 3.8f }, { -10.0f, 6.3f }, { -20.0f, 8.8f }, { -45.0f, 8.8f }, { 10.0f, 6.3f }, { -5.0f, 5.05f },
+        // A meter that is not a number shows no gain reduction; infinities count as 20 dB or more.
+        { std::numeric_limits<float>::quiet_NaN(), 3.8f }, { -std::numeric_limits<float>::infinity(), 8.8f },
+        { std::numeric_limits<float>::infinity(), 8.8f },
     };
 
     EditorUnderTest t;
@@ -206,6 +212,147 @@ TEST(EditorTimer, ReloadsTheSlidersOnlyWhenTheProcessorRaisedItsFlagAndTellsTheH
     EXPECT_TRUE(host.events.empty());
     t.processor.removeListener(&host);
 }
+
+// ---------------------------------------------------------------- values a host may send
+
+// The host stores any float as a parameter value, unchanged: NaN, infinities,
+// values outside 0..1. The editor must show each at a defined place, settle,
+// and draw with finite coordinates.
+struct HostValueCase
+{
+    const char* name;
+    float value;
+    double shownAt; // the slider's value
+};
+
+const HostValueCase hostValueCases[] = {
+    { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0 },
+    { "NegativeNaN", -std::numeric_limits<float>::quiet_NaN(), 0.0 },
+    { "PlusInfinity", std::numeric_limits<float>::infinity(), 1.0 },
+    { "MinusInfinity", -std::numeric_limits<float>::infinity(), 0.0 },
+    { "LargestFloat", std::numeric_limits<float>::max(), 1.0 },
+    { "AboveOne", 2.5f, 1.0 },
+    { "BelowZero", -3.0f, 0.0 },
+    { "InRange", 0.25f, 0.25 },
+};
+
+enum class Arrival { beforeTheEditorOpens, whileItIsOpen };
+
+class EditorWithHostValue : public ::testing::TestWithParam<std::tuple<HostValueCase, Arrival>>
+{
+};
+
+// Counts the changes a slider's value object announces.
+struct ValueChangeCounter : juce::Value::Listener
+{
+    void valueChanged(juce::Value&) override { ++changes; }
+    int changes = 0;
+};
+
+bool isFinite(juce::Rectangle<float> r)
+{
+    return std::isfinite(r.getX()) && std::isfinite(r.getY()) && std::isfinite(r.getWidth())
+        && std::isfinite(r.getHeight());
+}
+
+// Every point of every path, rectangle and glyph position the context was given.
+void expectFiniteCoordinates(const RecordingGraphicsContext& recorder, const char* what)
+{
+    using Kind = RecordingGraphicsContext::Operation::Kind;
+    for (const auto& op : recorder.operations)
+    {
+        if (op.kind == Kind::glyph)
+        {
+            EXPECT_TRUE(std::isfinite(op.origin.x) && std::isfinite(op.origin.y)) << what << ": glyph";
+            continue;
+        }
+        EXPECT_TRUE(isFinite(op.rectangle)) << what << ": " << op.rectangle.toString();
+        for (juce::Path::Iterator it(op.path); it.next();)
+            EXPECT_TRUE(std::isfinite(it.x1) && std::isfinite(it.y1) && std::isfinite(it.x2) && std::isfinite(it.y2)
+                        && std::isfinite(it.x3) && std::isfinite(it.y3))
+                << what << ": path point";
+    }
+}
+
+TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
+{
+    const auto& c = std::get<0>(GetParam());
+    const auto arrival = std::get<1>(GetParam());
+    EditorUnderTest t;
+    auto setAll = [&] {
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+        for (int i = 0; i < 6; ++i)
+            t.processor.setParameter(i, c.value);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    };
+
+    if (arrival == Arrival::beforeTheEditorOpens)
+    {
+        t.editor.reset();
+        setAll();
+        t.editor = std::make_unique<Stonemarch2AudioProcessorEditor>(t.processor);
+    }
+    else
+    {
+        Access::tick(*t.editor);
+        setAll();
+    }
+    auto& e = *t.editor;
+    HostRecorder host;
+    t.processor.addListener(&host);
+    Access::tick(e); // the timer's reload
+
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Access::slider(e, i).getValue(), c.shownAt) << "slider " << i;
+
+    // Once pending notifications have run, nothing keeps changing.
+    runMessageLoopFor(100);
+    ValueChangeCounter counter;
+    std::vector<juce::Value> observed;
+    for (int i = 0; i < 6; ++i)
+        observed.emplace_back(Access::slider(e, i).getValueObject());
+    for (auto& v : observed)
+        v.addListener(&counter);
+    runMessageLoopFor(200);
+    EXPECT_EQ(counter.changes, 0) << "the sliders' value notifications never settle";
+    for (auto& v : observed)
+        v.removeListener(&counter);
+
+    t.processor.removeListener(&host);
+    EXPECT_TRUE(host.events.empty()) << "showing a value sends nothing back to the host";
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
+    for (int i = 0; i < 6; ++i)
+    {
+        const float stored = t.processor.getParameter(i);
+        EXPECT_TRUE(std::memcmp(&stored, &c.value, sizeof(float)) == 0) << "the stored value stays as the host sent it";
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    Access::revealTicks(e) = 200;
+    {
+        RecordingGraphicsContext recorder;
+        juce::Graphics g(recorder);
+        e.paint(g);
+        expectFiniteCoordinates(recorder, "editor");
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        RecordingGraphicsContext recorder;
+        juce::Graphics g(recorder);
+        Access::slider(e, i).paint(g);
+        ASSERT_FALSE(recorder.operations.empty());
+        expectFiniteCoordinates(recorder, "slider");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EditorWithHostValue,
+    ::testing::Combine(::testing::ValuesIn(hostValueCases),
+                       ::testing::Values(Arrival::beforeTheEditorOpens, Arrival::whileItIsOpen)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name)
+             + (std::get<1>(info.param) == Arrival::beforeTheEditorOpens ? "BeforeTheEditorOpens" : "WhileItIsOpen");
+    });
 
 // ---------------------------------------------------------------- slider to host
 
@@ -956,6 +1103,28 @@ TEST(EditorLifetime, TheAboutAreaOpensASplashOverTheEditorThatGoesWithTheEditor)
 
     t.editor.reset();
     EXPECT_EQ(splash.getComponent(), nullptr);
+}
+
+TEST(EditorLifetime, AnotherClickOnTheAboutAreaReplacesTheOpenSplash)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    Access::click(e, Access::aboutButton(e));
+    juce::Component::SafePointer<vmAboutSplash> first(Access::aboutSplash(e));
+    ASSERT_NE(first.getComponent(), nullptr);
+
+    // The splash covers the button, but the keyboard can still click it.
+    Access::click(e, Access::aboutButton(e));
+    juce::Component::SafePointer<vmAboutSplash> second(Access::aboutSplash(e));
+    EXPECT_EQ(first.getComponent(), nullptr);
+    ASSERT_NE(second.getComponent(), nullptr);
+    int splashes = 0;
+    for (auto* child : e.getChildren())
+        splashes += dynamic_cast<vmAboutSplash*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(splashes, 1);
+
+    t.editor.reset();
+    EXPECT_EQ(second.getComponent(), nullptr) << "no splash outlives the editor";
 }
 
 TEST(EditorLifetime, ASplashClosedByItsOwnClickIsNotDeletedAgain)

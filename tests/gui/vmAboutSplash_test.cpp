@@ -250,7 +250,8 @@ TEST_P (Painting, ScalesEverythingWithTheWidth)
         EXPECT_LT (first.origin.y, 40.0f * s);
     }
 
-    // Credits at 16 x s in the look-and-feel's face, dark grey, inside the margins.
+    // Credits at 16 x s in the look-and-feel's face, dark grey, inside the margins,
+    // and between the two bands: each glyph's ascent and descent clear of both.
     const auto credits = glyphsOfHeight (ops, 16.0f * s);
     ASSERT_FALSE (credits.empty());
 
@@ -260,6 +261,8 @@ TEST_P (Painting, ScalesEverythingWithTheWidth)
         EXPECT_EQ (g.font.getTypefacePtr()->getName(), juce::String ("DINCond-Medium"));
         EXPECT_GE (g.origin.x, c.creditsLeft);
         EXPECT_LE (g.origin.x, c.creditsRight);
+        EXPECT_GE (g.origin.y - g.font.getAscent(), c.topBand.getBottom()) << "glyph " << g.glyphNumber;
+        EXPECT_LE (g.origin.y + g.font.getDescent(), c.bottomBand.getY()) << "glyph " << g.glyphNumber;
     }
 }
 
