@@ -10,7 +10,10 @@
 #include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
 
+#include "SpecialFiles.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -769,6 +772,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigationCase { "NextWithoutPresetsFails", 0, 0, true, 0, false },
                       NavigationCase { "PreviousWithoutPresetsFails", 0, 0, false, -1, false }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO or a link to a device among the preset files: the arrows reach it,
+// it loads as an error at once, and the next preset loads again.
+TEST(EditorPresetNavigationSpecialFiles, AFifoOrADeviceLoadsAsAnErrorWithoutBlocking)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    const auto user = t.userFolder.get();
+    writePreset(user, "Good.vmpreset", 0.3f);
+    const auto fifo = user.getChildFile("Fifo.vmpreset");
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(makeSymbolicLink(user.getChildFile("Zero.vmpreset"), "/dev/zero"));
+    FifoReleaser releaser(fifo, std::chrono::seconds(2));
+
+    // Twice round the list, whatever order the folder lists it in.
+    for (int step = 0; step < 6; ++step)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Access::click(e, Access::nextPresetButton(e));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        const auto& files = Access::presetFiles(e);
+        ASSERT_EQ(files.size(), 3);
+        const auto current = files[t.processor.currentPresetIndex];
+        const juce::String expected = current.getFileName() == "Good.vmpreset" ? juce::String("Good")
+                                                                                : juce::String("Error Loading Preset");
+        EXPECT_EQ(t.processor.presetName, expected) << current.getFileName();
+        EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expected);
+        EXPECT_LT(elapsed, std::chrono::seconds(1)) << current.getFileName();
+    }
+}
 
 // ---------------------------------------------------------------- clipboard
 
