@@ -134,7 +134,15 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
     // so that an existing preset is replaced whole or not at all. A short
     // write (a full disk, a file-size limit) sets no error on the stream, so
     // the size written is checked before the move.
-    juce::TemporaryFile temporary(destination);
+    //
+    // A save killed half-way (by the file-size limit signal, say) leaves the
+    // temporary file behind. Its name is hidden and does not end in
+    // ".vmpreset", so the preset menu never lists it; its length does not
+    // depend on the preset's name, so any name the destination can take
+    // leaves room for it.
+    const juce::File temporaryFile = destination.getParentDirectory().getNonexistentChildFile(
+        ".presetsave_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), ".tmp", false);
+    juce::TemporaryFile temporary(destination, temporaryFile);
     {
         juce::FileOutputStream out(temporary.getFile());
         if (!out.openedOk())

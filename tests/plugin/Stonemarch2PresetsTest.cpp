@@ -160,6 +160,35 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
 
 INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }));
 
+// A save that the file-size limit signal kills (its default action) leaves its
+// empty temporary file behind; the preset menu, which lists a folder without
+// hidden files and takes only ".vmpreset" files, must never show it.
+TEST_F(PresetFolder, ASaveKilledByTheFileSizeLimitLeavesOnlyAFileThePresetMenuDoesNotList)
+{
+    const auto file = folder.getChildFile("Killed.vmpreset");
+
+    EXPECT_EXIT(
+        {
+            rlimit limited {};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            std::signal(SIGXFSZ, SIG_DFL);
+            Stonemarch2AudioProcessor p;
+            p.savePresetFile(file);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+
+    const auto everything = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
+    ASSERT_EQ(everything.size(), 1) << "the killed save leaves its temporary file";
+    EXPECT_EQ(everything[0].getSize(), 0);
+
+    const auto listed = folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                              false, "*");
+    for (const auto& f : listed)
+        EXPECT_FALSE(f.hasFileExtension(".vmpreset")) << f.getFileName();
+}
 //==============================================================================
 struct BadFileCase
 {
