@@ -505,6 +505,24 @@ void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)
     }
 }
 
+namespace
+{
+// Tells the user that a preset was not saved, in an alert drawn with the
+// editor's look-and-feel. It does not block the caller: the alert is shown and
+// this returns at once; the alert closes itself when its button is clicked.
+void showPresetNotSaved(juce::Component& editor, const juce::File& file)
+{
+    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                     .withTitle("Preset not saved")
+                                     .withMessage("The preset could not be written to\n"
+                                                  + file.getFullPathName())
+                                     .withButton("OK")
+                                     .withAssociatedComponent(&editor),
+                                 nullptr);
+}
+} // namespace
+
 void Stonemarch2AudioProcessorEditor::saveChosenPresetFile(juce::File chosen)
 {
     // A file name may hold 40 characters: 31 for the name and 9 for
@@ -516,14 +534,24 @@ void Stonemarch2AudioProcessorEditor::saveChosenPresetFile(juce::File chosen)
         chosen = chosen.getParentDirectory().getChildFile(name + ".vmpreset");
     }
 
+    const juce::String previousName = processor.presetName;
     processor.presetName = name;
     presetNameButton.setButtonText(name);
     presetNameButton.repaint();
 
-    const bool saved = processor.savePresetFile(chosen.withFileExtension(".vmpreset"));
+    const juce::File destination = chosen.withFileExtension(".vmpreset");
+    const bool saved = processor.savePresetFile(destination);
     if (saved)
     {
         rebuildPresetMenu();
         processor.updateHostDisplay();
+    }
+    else
+    {
+        // Nothing was saved under the new name, so the preset keeps its old one.
+        processor.presetName = previousName;
+        presetNameButton.setButtonText(previousName);
+        presetNameButton.repaint();
+        showPresetNotSaved(*this, destination);
     }
 }

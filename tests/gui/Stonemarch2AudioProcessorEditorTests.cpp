@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -910,26 +915,106 @@ INSTANTIATE_TEST_SUITE_P(
                    umlauts32.substring(0, 30) + ".vmpreset" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EditorSaveAsFailure, AFailedWriteKeepsTheNewNameAndDoesNotRebuildTheMenu)
+// A save that fails: the preset keeps the name it had, on the button and in
+// the processor, the menu is not rebuilt, and an alert in the editor's
+// look-and-feel says that the preset was not saved, without blocking.
+struct FailedSaveCase
 {
+    const char* name;
+    // Prepares the user folder and returns the file the dialog hands back.
+    std::function<juce::File(const juce::File& userFolder)> prepare;
+    bool limitFileSize;        // a file-size limit of 0 bytes during the save
+    bool dependsOnPermissions; // root writes into a read-only folder all the same
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorSaveAsFailure : public ::testing::TestWithParam<FailedSaveCase>
+{
+};
+
+juce::AlertWindow* openAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(modal.getModalComponent(i)))
+            return alert;
+    return nullptr;
+}
+
+TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
+{
+    const auto& c = GetParam();
     EditorUnderTest t;
     auto& e = *t.editor;
     writePreset(t.userFolder.get(), "Old.vmpreset", 0.1f);
     e.rebuildPresetMenu();
+    e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::firstPresetItemId);
+    ASSERT_EQ(t.processor.presetName, "Old");
     ASSERT_EQ(Access::presetFiles(e).size(), 1);
-    // A path under a regular file cannot be written.
-    writePreset(t.userFolder.get(), "Blocker.vmpreset", 0.1f);
+
+    const juce::File chosen = c.prepare(t.userFolder.get());
+    if (c.dependsOnPermissions && ::access(chosen.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write into a read-only folder";
+
     HostRecorder host;
     t.processor.addListener(&host);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.limitFileSize)
+    {
+        rlimit limited = old;
+        limited.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
 
-    e.saveChosenPresetFile(t.userFolder.get().getChildFile("Blocker.vmpreset/New.vmpreset"));
+    e.saveChosenPresetFile(chosen);
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
     t.processor.removeListener(&host);
 
-    EXPECT_EQ(t.processor.presetName, "New");
-    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "New");
+    EXPECT_EQ(t.processor.presetName, "Old");
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Old");
     EXPECT_EQ(Access::presetFiles(e).size(), 1);
     EXPECT_EQ(host.displayUpdates, 0);
+
+    auto* alert = openAlert();
+    ASSERT_NE(alert, nullptr) << "the user is told";
+    EXPECT_EQ(alert->getName(), "Preset not saved");
+    EXPECT_EQ(&alert->getLookAndFeel(), &e.getLookAndFeel());
+    EXPECT_TRUE(alert->isVisible());
+    alert->exitModalState(0);
+    runMessageLoopFor(50);
+    EXPECT_EQ(openAlert(), nullptr) << "the alert goes when its button is clicked";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorSaveAsFailure,
+    ::testing::Values(
+        FailedSaveCase { "FolderIsARegularFile",
+                         [](const juce::File& user) {
+                             writePreset(user, "Blocker.vmpreset", 0.1f);
+                             return user.getChildFile("Blocker.vmpreset/New.vmpreset");
+                         },
+                         false, false },
+        FailedSaveCase { "MissingFolder", [](const juce::File& user) { return user.getChildFile("gone/New.vmpreset"); },
+                         false, false },
+        FailedSaveCase { "ReadOnlyFolder",
+                         [](const juce::File& user) {
+                             const auto locked = user.getChildFile("Locked");
+                             locked.createDirectory();
+                             locked.setReadOnly(true);
+                             return locked.getChildFile("New.vmpreset");
+                         },
+                         false, true },
+        FailedSaveCase { "FileSizeLimit", [](const juce::File& user) { return user.getChildFile("New.vmpreset"); },
+                         true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- lifetimes
 
