@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+#include <map>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -915,9 +916,10 @@ INSTANTIATE_TEST_SUITE_P(
                    umlauts32.substring(0, 30) + ".vmpreset" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A save that fails: the preset keeps the name it had, on the button and in
-// the processor, the menu is not rebuilt, and an alert in the editor's
-// look-and-feel says that the preset was not saved, without blocking.
+// A save that fails or is refused: the preset keeps the name it had, on the
+// button and in the processor, every file in the folder keeps its bytes, the
+// menu is not rebuilt, and an alert in the editor's look-and-feel says that
+// the preset was not saved, without blocking.
 struct FailedSaveCase
 {
     const char* name;
@@ -960,6 +962,10 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
     if (c.dependsOnPermissions && ::access(chosen.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into a read-only folder";
 
+    std::map<juce::String, juce::String> contentBefore;
+    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+        contentBefore[f.getFullPathName()] = f.loadFileAsString();
+
     HostRecorder host;
     t.processor.addListener(&host);
     rlimit old {};
@@ -982,6 +988,10 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
     EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Old");
     EXPECT_EQ(Access::presetFiles(e).size(), 1);
     EXPECT_EQ(host.displayUpdates, 0);
+    std::map<juce::String, juce::String> contentAfter;
+    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+        contentAfter[f.getFullPathName()] = f.loadFileAsString();
+    EXPECT_EQ(contentAfter, contentBefore);
 
     auto* alert = openAlert();
     ASSERT_NE(alert, nullptr) << "the user is told";
@@ -1013,7 +1023,14 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          false, true },
         FailedSaveCase { "FileSizeLimit", [](const juce::File& user) { return user.getChildFile("New.vmpreset"); },
-                         true, false }),
+                         true, false },
+        // The dialog warned only about the 32-character name typed.
+        FailedSaveCase { "CutNameOfAnExistingPreset",
+                         [](const juce::File& user) {
+                             writePreset(user, name32.substring(0, 30) + ".vmpreset", 0.9f);
+                             return user.getChildFile(name32 + ".vmpreset");
+                         },
+                         false, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- lifetimes
