@@ -540,25 +540,63 @@ void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)
     }
 }
 
+namespace
+{
+// Tells the user that a preset was not saved, and why, in an alert drawn with
+// the editor's look-and-feel. It does not block the caller: the alert is shown
+// and this returns at once; the alert closes itself when its button is clicked.
+void showPresetNotSaved(juce::Component& editor, const juce::String& reason, const juce::File& file)
+{
+    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
+                                     .withTitle("Preset not saved")
+                                     .withMessage(reason + "\n" + file.getFullPathName())
+                                     .withButton("OK")
+                                     .withAssociatedComponent(&editor),
+                                 nullptr);
+}
+} // namespace
+
 void Stonemarch2AudioProcessorEditor::saveChosenPresetFile(juce::File chosen)
 {
     // A file name may hold 40 characters: 31 for the name and 9 for
     // ".vmpreset". A longer name is cut to 30 characters.
     juce::String name = chosen.getFileNameWithoutExtension();
-    if (name.length() > 31)
+    const bool nameWasCut = name.length() > 31;
+    if (nameWasCut)
     {
         name = name.substring(0, 30);
         chosen = chosen.getParentDirectory().getChildFile(name + ".vmpreset");
     }
 
+    const juce::File destination = chosen.withFileExtension(".vmpreset");
+
+    // The dialog asked before replacing the file named as typed, not the one
+    // under the cut name, so a cut name never replaces what is there.
+    if (nameWasCut && destination.exists())
+    {
+        showPresetNotSaved(*this, "The name was shortened to \"" + name + "\", and that name is taken:",
+                           destination);
+        return;
+    }
+
+    const juce::String previousName = processor.presetName;
     processor.presetName = name;
     presetNameButton.setButtonText(name);
     presetNameButton.repaint();
 
-    const bool saved = processor.savePresetFile(chosen.withFileExtension(".vmpreset"));
+    const bool saved = processor.savePresetFile(destination);
     if (saved)
     {
         rebuildPresetMenu();
         processor.updateHostDisplay();
+    }
+    else
+    {
+        // Nothing was saved under the new name, so the preset keeps its old one.
+        processor.presetName = previousName;
+        presetNameButton.setButtonText(previousName);
+        presetNameButton.repaint();
+        showPresetNotSaved(*this, "The preset could not be written to", destination);
     }
 }

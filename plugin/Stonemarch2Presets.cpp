@@ -3,12 +3,76 @@
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2StateText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 const char* const errorLoadingPresetName = "Error Loading Preset";
+
+// A preset file is well under 1 KB; anything larger than this is not one.
+constexpr size_t maxPresetFileBytes = 1024 * 1024;
+
+// Reads a preset file's bytes into text, as juce::File::loadFileAsString
+// would decode them. Only a regular file of at most maxPresetFileBytes is
+// read: a FIFO would block the message thread forever and a device such as
+// /dev/zero never ends. The checks are made on the open descriptor, so the
+// file cannot be swapped between the check and the read; O_NONBLOCK keeps the
+// open itself from waiting for a FIFO's writer. Returns false for anything
+// that cannot be read this way.
+bool readPresetFileText(const juce::File& source, juce::String& text)
+{
+    const juce::String path = source.getFullPathName();
+    if (path.isEmpty())
+        return false;
+
+    int fd = -1;
+    do
+        fd = ::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
+        || static_cast<unsigned long long>(info.st_size) > maxPresetFileBytes)
+    {
+        ::close(fd);
+        return false;
+    }
+
+    // The file may have grown since the fstat, so the read itself stops as
+    // soon as it holds more than the limit.
+    std::string bytes;
+    bool failed = false;
+    while (bytes.size() <= maxPresetFileBytes)
+    {
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n > 0)
+            bytes.append(chunk, static_cast<size_t>(n));
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+        {
+            failed = true;
+            break;
+        }
+    }
+    ::close(fd);
+
+    if (failed || bytes.size() > maxPresetFileBytes)
+        return false;
+
+    text = juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+}
 
 // Parses a preset document. JUCE's parser hands back an element whose start
 // tag was cut short (a file truncated between two attributes, or after the
@@ -70,7 +134,15 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
     // so that an existing preset is replaced whole or not at all. A short
     // write (a full disk, a file-size limit) sets no error on the stream, so
     // the size written is checked before the move.
-    juce::TemporaryFile temporary(destination);
+    //
+    // A save killed half-way (by the file-size limit signal, say) leaves the
+    // temporary file behind. Its name is hidden and does not end in
+    // ".vmpreset", so the preset menu never lists it; its length does not
+    // depend on the preset's name, so any name the destination can take
+    // leaves room for it.
+    const juce::File temporaryFile = destination.getParentDirectory().getNonexistentChildFile(
+        ".presetsave_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), ".tmp", false);
+    juce::TemporaryFile temporary(destination, temporaryFile);
     {
         juce::FileOutputStream out(temporary.getFile());
         if (!out.openedOk())
@@ -93,8 +165,9 @@ void Stonemarch2AudioProcessor::loadPresetFile(juce::File source)
     // The file is read as text first, so a preset cannot pull in other files
     // through external entities.
     std::unique_ptr<juce::XmlElement> element;
-    if (source.existsAsFile())
-        element = parsePresetDocument(source.loadFileAsString());
+    juce::String text;
+    if (readPresetFileText(source, text))
+        element = parsePresetDocument(text);
 
     if (element != nullptr && element->hasTagName(presetRootTag))
         applyPresetXml(*element);

@@ -10,11 +10,20 @@
 #include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
 
+#include "SpecialFiles.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <csignal>
+#include <functional>
+#include <map>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -917,6 +926,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NavigationCase { "PreviousWithoutPresetsFails", 0, 0, false, -1, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A FIFO or a link to a device among the preset files: the arrows reach it,
+// it loads as an error at once, and the next preset loads again.
+TEST(EditorPresetNavigationSpecialFiles, AFifoOrADeviceLoadsAsAnErrorWithoutBlocking)
+{
+    EditorUnderTest t;
+    auto& e = *t.editor;
+    const auto user = t.userFolder.get();
+    writePreset(user, "Good.vmpreset", 0.3f);
+    const auto fifo = user.getChildFile("Fifo.vmpreset");
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(makeSymbolicLink(user.getChildFile("Zero.vmpreset"), "/dev/zero"));
+    FifoReleaser releaser(fifo, std::chrono::seconds(2));
+
+    // Twice round the list, whatever order the folder lists it in.
+    for (int step = 0; step < 6; ++step)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Access::click(e, Access::nextPresetButton(e));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        const auto& files = Access::presetFiles(e);
+        ASSERT_EQ(files.size(), 3);
+        const auto current = files[t.processor.currentPresetIndex];
+        const juce::String expected = current.getFileName() == "Good.vmpreset" ? juce::String("Good")
+                                                                                : juce::String("Error Loading Preset");
+        EXPECT_EQ(t.processor.presetName, expected) << current.getFileName();
+        EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expected);
+        EXPECT_LT(elapsed, std::chrono::seconds(1)) << current.getFileName();
+    }
+}
+
 // ---------------------------------------------------------------- clipboard
 
 TEST(EditorClipboard, CopyThenPasteKeepsValuesAndNameAndUpdatesTheHostTwice)
@@ -1023,26 +1063,122 @@ INSTANTIATE_TEST_SUITE_P(
                    umlauts32.substring(0, 30) + ".vmpreset" }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EditorSaveAsFailure, AFailedWriteKeepsTheNewNameAndDoesNotRebuildTheMenu)
+// A save that fails or is refused: the preset keeps the name it had, on the
+// button and in the processor, every file in the folder keeps its bytes, the
+// menu is not rebuilt, and an alert in the editor's look-and-feel says that
+// the preset was not saved, without blocking.
+struct FailedSaveCase
 {
+    const char* name;
+    // Prepares the user folder and returns the file the dialog hands back.
+    std::function<juce::File(const juce::File& userFolder)> prepare;
+    bool limitFileSize;        // a file-size limit of 0 bytes during the save
+    bool dependsOnPermissions; // root writes into a read-only folder all the same
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorSaveAsFailure : public ::testing::TestWithParam<FailedSaveCase>
+{
+};
+
+juce::AlertWindow* openAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(modal.getModalComponent(i)))
+            return alert;
+    return nullptr;
+}
+
+TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
+{
+    const auto& c = GetParam();
     EditorUnderTest t;
     auto& e = *t.editor;
     writePreset(t.userFolder.get(), "Old.vmpreset", 0.1f);
     e.rebuildPresetMenu();
+    e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::firstPresetItemId);
+    ASSERT_EQ(t.processor.presetName, "Old");
     ASSERT_EQ(Access::presetFiles(e).size(), 1);
-    // A path under a regular file cannot be written.
-    writePreset(t.userFolder.get(), "Blocker.vmpreset", 0.1f);
+
+    const juce::File chosen = c.prepare(t.userFolder.get());
+    if (c.dependsOnPermissions && ::access(chosen.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write into a read-only folder";
+
+    std::map<juce::String, juce::String> contentBefore;
+    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+        contentBefore[f.getFullPathName()] = f.loadFileAsString();
+
     HostRecorder host;
     t.processor.addListener(&host);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.limitFileSize)
+    {
+        rlimit limited = old;
+        limited.rlim_cur = 0;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
 
-    e.saveChosenPresetFile(t.userFolder.get().getChildFile("Blocker.vmpreset/New.vmpreset"));
+    e.saveChosenPresetFile(chosen);
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
     t.processor.removeListener(&host);
 
-    EXPECT_EQ(t.processor.presetName, "New");
-    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "New");
+    EXPECT_EQ(t.processor.presetName, "Old");
+    EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Old");
     EXPECT_EQ(Access::presetFiles(e).size(), 1);
     EXPECT_EQ(host.displayUpdates, 0);
+    std::map<juce::String, juce::String> contentAfter;
+    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+        contentAfter[f.getFullPathName()] = f.loadFileAsString();
+    EXPECT_EQ(contentAfter, contentBefore);
+
+    auto* alert = openAlert();
+    ASSERT_NE(alert, nullptr) << "the user is told";
+    EXPECT_EQ(alert->getName(), "Preset not saved");
+    EXPECT_EQ(&alert->getLookAndFeel(), &e.getLookAndFeel());
+    EXPECT_TRUE(alert->isVisible());
+    alert->exitModalState(0);
+    runMessageLoopFor(50);
+    EXPECT_EQ(openAlert(), nullptr) << "the alert goes when its button is clicked";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorSaveAsFailure,
+    ::testing::Values(
+        FailedSaveCase { "FolderIsARegularFile",
+                         [](const juce::File& user) {
+                             writePreset(user, "Blocker.vmpreset", 0.1f);
+                             return user.getChildFile("Blocker.vmpreset/New.vmpreset");
+                         },
+                         false, false },
+        FailedSaveCase { "MissingFolder", [](const juce::File& user) { return user.getChildFile("gone/New.vmpreset"); },
+                         false, false },
+        FailedSaveCase { "ReadOnlyFolder",
+                         [](const juce::File& user) {
+                             const auto locked = user.getChildFile("Locked");
+                             locked.createDirectory();
+                             locked.setReadOnly(true);
+                             return locked.getChildFile("New.vmpreset");
+                         },
+                         false, true },
+        FailedSaveCase { "FileSizeLimit", [](const juce::File& user) { return user.getChildFile("New.vmpreset"); },
+                         true, false },
+        // The dialog warned only about the 32-character name typed.
+        FailedSaveCase { "CutNameOfAnExistingPreset",
+                         [](const juce::File& user) {
+                             writePreset(user, name32.substring(0, 30) + ".vmpreset", 0.9f);
+                             return user.getChildFile(name32 + ".vmpreset");
+                         },
+                         false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- lifetimes
 

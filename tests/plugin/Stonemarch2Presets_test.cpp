@@ -4,10 +4,15 @@
 #include "CommaLocaleGuard.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
+#include "SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
@@ -149,6 +154,35 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
 INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }),
                          NumberParamName("LimitOf", "Bytes"));
 
+// A save that the file-size limit signal kills (its default action) leaves its
+// empty temporary file behind; the preset menu, which lists a folder without
+// hidden files and takes only ".vmpreset" files, must never show it.
+TEST_F(PresetFolder, ASaveKilledByTheFileSizeLimitLeavesOnlyAFileThePresetMenuDoesNotList)
+{
+    const auto file = folder.getChildFile("Killed.vmpreset");
+
+    EXPECT_EXIT(
+        {
+            rlimit limited {};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            std::signal(SIGXFSZ, SIG_DFL);
+            Stonemarch2AudioProcessor p;
+            p.savePresetFile(file);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+
+    const auto everything = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
+    ASSERT_EQ(everything.size(), 1) << "the killed save leaves its temporary file";
+    EXPECT_EQ(everything[0].getSize(), 0);
+
+    const auto listed = folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
+                                              false, "*");
+    for (const auto& f : listed)
+        EXPECT_FALSE(f.hasFileExtension(".vmpreset")) << f.getFileName();
+}
 //==============================================================================
 struct BadFileCase
 {
@@ -197,6 +231,95 @@ TEST(UnreadablePresetFileInput, AFileWithoutAPathIsAnError)
     p.loadPresetFile(juce::File());
     EXPECT_EQ(p.presetName, "Error Loading Preset");
     EXPECT_EQ(allValues(p), before);
+}
+
+//==============================================================================
+// Only regular files of at most 1 MB are read as presets: a FIFO would block
+// the message thread, a device never ends. Both load as an error, at once.
+namespace
+{
+constexpr int maxPresetFileBytes = 1024 * 1024;
+
+const char* const goodPresetText = "<SM2PresetFile presetName=\"Good\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" "
+                                   "3=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>";
+
+// A well-formed preset followed by blanks up to numBytes in all.
+bool writePaddedPreset(const juce::File& file, int numBytes)
+{
+    std::string text(goodPresetText);
+    text.resize(static_cast<size_t>(numBytes), ' ');
+    return file.replaceWithData(text.data(), text.size());
+}
+
+struct SpecialFileCase
+{
+    const char* name;
+    std::function<bool(const juce::File&)> make;
+    bool isFifo;
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NonRegularPresetFile : public PresetFolder, public ::testing::WithParamInterface<SpecialFileCase>
+{
+};
+} // namespace
+
+TEST_P(NonRegularPresetFile, LoadsAsAnErrorWithoutBlockingOrReadingItAll)
+{
+    const auto file = folder.getChildFile("special.vmpreset");
+    ASSERT_TRUE(GetParam().make(file));
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+
+    std::unique_ptr<FifoReleaser> releaser;
+    if (GetParam().isFifo)
+        releaser = std::make_unique<FifoReleaser>(file, std::chrono::seconds(2));
+
+    const auto start = std::chrono::steady_clock::now();
+    p.loadPresetFile(file);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(p.presetName, "Error Loading Preset");
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NonRegularPresetFile,
+    ::testing::Values(
+        SpecialFileCase { "Fifo", makeFifo, true },
+        SpecialFileCase { "SymbolicLinkToDevZero", [](const juce::File& f) { return makeSymbolicLink(f, "/dev/zero"); },
+                          false },
+        SpecialFileCase { "SymbolicLinkToDevUrandom",
+                          [](const juce::File& f) { return makeSymbolicLink(f, "/dev/urandom"); }, false },
+        SpecialFileCase { "Directory", [](const juce::File& f) { return f.createDirectory().wasOk(); }, false },
+        SpecialFileCase { "RegularFileOneByteOverOneMegabyte",
+                          [](const juce::File& f) { return writePaddedPreset(f, maxPresetFileBytes + 1); }, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PresetFolder, AFileOfExactlyOneMegabyteAndALinkToAPresetAreRead)
+{
+    const auto padded = folder.getChildFile("padded.vmpreset");
+    ASSERT_TRUE(writePaddedPreset(padded, maxPresetFileBytes));
+    ASSERT_EQ(padded.getSize(), maxPresetFileBytes);
+    const auto linked = folder.getChildFile("linked.vmpreset");
+    ASSERT_TRUE(makeSymbolicLink(linked, padded.getFullPathName().toRawUTF8()));
+
+    for (const auto& file : { padded, linked })
+    {
+        Stonemarch2AudioProcessor p;
+        prepare(p);
+        p.loadPresetFile(file);
+        EXPECT_EQ(p.presetName, "Good") << file.getFileName();
+        EXPECT_EQ(allValues(p), std::vector<float>(6, 0.5f)) << file.getFileName();
+    }
 }
 
 TEST_F(PresetFolder, ATagDifferingOnlyInLetterCaseIsApplied)
