@@ -11,6 +11,8 @@ fi
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git
+    # applies our fixes to a copy of JUCE's VST3 wrapper at build time
+    patch
     # JUCE 7 (CMake package, modules, juceaide) and the libraries its modules use
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libgl1-mesa-dev
