@@ -368,9 +368,9 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Text that JUCE's XML parser mishandles (broken UTF-8, a processing
-    // instruction inside an element, a DTD) is ignored like XML that does not
-    // parse.
+    // Text that JUCE's XML parser mishandles (broken UTF-8, deep nesting, a
+    // reference cut short, a processing instruction inside an element, a DTD)
+    // is ignored like XML that does not parse.
     if (data == nullptr || !stonemarch::stateBlockIsParsable(data, sizeInBytes))
         return;
 
@@ -379,11 +379,15 @@ void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeIn
         return;
 
     // Every child node counts, text nodes directly in the root included (their
-    // tag is empty and reads as index 0).
-    for (int c = 0; c < root->getNumChildElements(); ++c)
+    // tag is empty and reads as index 0). The children are walked along their
+    // list: looking each one up by its position would make a block with many
+    // children take time in the square of their number.
+    for (const juce::XmlElement* child : root->getChildIterator())
     {
-        const juce::XmlElement* child = root->getChildElement(c);
-        const float value = static_cast<float>(stonemarch::readLeadingNumber(child->getAllSubText()));
+        float value = 0.0f;
+        if (!stonemarch::limitRestoredValue(stonemarch::readLeadingNumber(child->getAllSubText()), value))
+            continue;
+
         const int index = stonemarch::readLeadingInt(child->getTagName());
         setParameter(index, value);
     }

@@ -81,8 +81,9 @@ bool readPresetFileText(const juce::File& source, juce::String& text)
 //
 // Text that JUCE's parser mishandles is refused as well: clipboard text may
 // hold broken UTF-8 (JUCE takes another program's selection as it comes), and
-// any text may hold a processing instruction or a DTD that hangs the parser
-// (see isParsableXmlText).
+// any text may hold deep nesting, a reference cut short, a processing
+// instruction or a DTD that crashes or hangs the parser (see
+// isParsableXmlText).
 std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
 {
     const char* raw = text.toRawUTF8();
@@ -206,10 +207,13 @@ void Stonemarch2AudioProcessor::applyPresetXml(const juce::XmlElement& element)
     for (int i = 0; i < numParameters; ++i)
     {
         const juce::String name(i);
-        double value = 0.0;
+        double number = 0.0;
         if (element.hasAttribute(name))
-            value = stonemarch::readLeadingNumber(element.getStringAttribute(name));
-        setParameterNotifyingHost(i, static_cast<float>(value));
+            number = stonemarch::readLeadingNumber(element.getStringAttribute(name));
+
+        float value = 0.0f;
+        if (stonemarch::limitRestoredValue(number, value))
+            setParameterNotifyingHost(i, value);
     }
 
     updateHostDisplay();

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a host state block. The block is applied to a
-// new processor, which then answers the host's usual questions, writes its
-// state again and processes a little audio with whatever values it took.
+// new processor, whose values must then lie within 0..1, which answers the
+// host's usual questions, writes its state again and processes a little audio
+// with whatever values it took.
 
 #include "Stonemarch2AudioProcessor.h"
 
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int i = 0; i < p.getNumParameters(); ++i)
     {
+        // Restored values stay within 0..1, whatever the block holds.
+        const float value = p.getParameter(i);
+        if (!(value >= 0.0f && value <= 1.0f))
+            __builtin_trap();
+
         (void) p.getParameter(i);
         (void) p.getParameterText(i);
         (void) p.getParameterText(i, 8);

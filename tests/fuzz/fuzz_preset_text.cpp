@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as preset text (what a paste from the clipboard
-// hands over). The text is applied to a new processor, which then writes its
-// preset text again and reads that back.
+// hands over). The text is applied to a new processor, whose values must then
+// lie within 0..1, which writes its preset text again and reads that back.
 
 #include "Stonemarch2AudioProcessor.h"
 
@@ -19,7 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.loadPresetFromText(text);
 
     for (int i = 0; i < p.getNumParameters(); ++i)
+    {
+        // Restored values stay within 0..1, whatever the text holds.
+        const float value = p.getParameter(i);
+        if (!(value >= 0.0f && value <= 1.0f))
+            __builtin_trap();
         (void) p.getParameterText(i);
+    }
 
     juce::String written;
     p.getPresetAsText(written);

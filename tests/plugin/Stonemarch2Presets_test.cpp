@@ -490,6 +490,79 @@ TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
     EXPECT_EQ(allValues(p), before);
 }
 
+namespace
+{
+std::string repeated(const std::string& part, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+const std::string hostileStart = "<SM2PresetFile presetName=\"Hostile\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 3=\"0.5\" 4=\"0.5\" "
+                                 "5=\"0.5\">";
+} // namespace
+
+struct HostileCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+class HostilePreset : public PresetFolder, public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(HostilePreset, IsRefusedAsFileAndAsTextAndAGoodPresetLoadsAfterwards)
+{
+    const auto& bytes = GetParam().bytes;
+    const auto file = folder.getChildFile("hostile.vmpreset");
+    ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    p.presetName = "Kept";
+    const auto before = allValues(p);
+
+    p.loadPresetFromText(juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())));
+    EXPECT_EQ(p.presetName, "Kept");
+    EXPECT_EQ(allValues(p), before);
+
+    p.loadPresetFile(file);
+    EXPECT_EQ(p.presetName, "Error Loading Preset");
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+
+    const juce::String good = "<SM2PresetFile presetName=\"Good\" 0=\"0.25\" 1=\"0.25\" 2=\"0.25\" 3=\"0.25\" "
+                              "4=\"0.25\" 5=\"0.25\"/>";
+    p.loadPresetFromText(good);
+    EXPECT_EQ(p.presetName, "Good");
+    EXPECT_EQ(allValues(p), std::vector<float>(6, 0.25f));
+
+    ASSERT_TRUE(file.replaceWithText(good));
+    p.presetName = "Kept";
+    p.loadPresetFile(file);
+    EXPECT_EQ(p.presetName, "Good");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostilePreset,
+    ::testing::Values(
+        // JUCE's parser recurses once per level and overflows the stack.
+        HostileCase { "NestedFortyThousandDeep",
+                      hostileStart + repeated("<a>", 40000) + repeated("</a>", 40000) + "</SM2PresetFile>" },
+        HostileCase { "NestedOneLevelTooDeep", hostileStart + repeated("<a>", 64) + repeated("</a>", 64) + "</SM2PresetFile>" },
+        // A named reference holding markup is parsed again, and the numeric
+        // reference cut short inside it steps past the end of its text.
+        HostileCase { "NamedReferenceHoldingACutReference", "<SM2PresetFile>&<a>&#x;</SM2PresetFile>" },
+        HostileCase { "HexReferenceCutShortInAValue", "<SM2PresetFile presetName=\"x\" 0=\"&#x30\"/>" },
+        HostileCase { "HexReferenceBeforeAZeroByte",
+                      std::string("<SM2PresetFile presetName=\"&#X03\0\xf0\" 0=\"0.5\"/>", 44) },
+        HostileCase { "OverlongLessThan", hostileStart + "\xc0\xbc" "a>x</SM2PresetFile>" },
+        HostileCase { "CdataInside", hostileStart + "<![CDATA[x]]></SM2PresetFile>" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PresetFolder, AFileThatIsNotUtf8IsReadAsWindows1252)
 {
     const auto file = folder.getChildFile("latin.vmpreset");
@@ -505,7 +578,7 @@ TEST_F(PresetFolder, AFileThatIsNotUtf8IsReadAsWindows1252)
 struct ApplyCase
 {
     const char* name;
-    const char* xml;
+    std::string xml;
     const char* presetName;
     std::vector<float> values;
 };
@@ -518,7 +591,7 @@ TEST_P(PresetElement, IsAppliedAttributeByAttribute)
 {
     Stonemarch2AudioProcessor p;
     prepare(p);
-    p.loadPresetFromText(GetParam().xml);
+    p.loadPresetFromText(juce::String(GetParam().xml));
     EXPECT_EQ(p.presetName, GetParam().presetName);
     EXPECT_EQ(allValues(p), GetParam().values);
     EXPECT_TRUE(p.parametersChanged.load());
@@ -536,8 +609,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "<SM2PresetFile pluginVersion=\"1.0\" presetName=\"V\" 0=\"0.1\" 1=\"0.2\" 2=\"0.3\" 3=\"0.4\" "
                     "4=\"0.5\" 5=\"0.6\"/>",
                     "V", { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f } },
-        ApplyCase { "OutOfRangeUnclamped", "<SM2PresetFile presetName=\"R\" 0=\"2\" 1=\"-1\" 2=\"0\" 3=\"0\" 4=\"0\" 5=\"0\"/>",
-                    "R", { 2.0f, -1.0f, 0, 0, 0, 0 } },
+        ApplyCase { "OutOfRangeLimitedToZeroToOne",
+                    "<SM2PresetFile presetName=\"R\" 0=\"2.5\" 1=\"-3\" 2=\"1e308\" 3=\"-1e308\" 4=\"1e99999\" "
+                    "5=\"0.30000001192092895508\"/>",
+                    "R", { 1, 0, 1, 0, 1, 0.3f } },
+        ApplyCase { "TenThousandDigitsLimitedToOne",
+                    "<SM2PresetFile presetName=\"D\" 0=\"1\" 1=\"1\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1"
+                        + std::string(9999, '0') + "\"/>",
+                    "D", { 1, 1, 1, 1, 1, 1 } },
+        ApplyCase { "ReferencesInValuesAndName",
+                    "<SM2PresetFile presetName='A&#x20;&amp;&#66;&nbsp;' 0='&#48;.5' 1='0.5' 2='0.5' 3='0.5' 4='0.5' "
+                    "5='0.5'/>",
+                    "A &Bnbsp", std::vector<float>(6, 0.5f) },
         ApplyCase { "NonNumbersAreZero",
                     "<SM2PresetFile presetName=\"N\" 0=\"abc\" 1=\"nan\" 2=\"inf\" 3=\"\" 4=\" 0.25x\" 5=\"1e-1\"/>", "N",
                     { 0, 0, 0, 0, 0.25f, 0.1f } },

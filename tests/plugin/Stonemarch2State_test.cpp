@@ -4,9 +4,11 @@
 #include "CommaLocaleGuard.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
+#include "Stonemarch2StateText.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -288,13 +290,17 @@ std::vector<ChildCase> childCases()
         { "TextNotANumber", "<Root><3>abc</3></Root>", { { 3, 0.0f } } },
         { "NanIsNotANumber", "<Root><3>nan</3></Root>", { { 3, 0.0f } } },
         { "InfIsNotANumber", "<Root><3>-inf</3></Root>", { { 3, 0.0f } } },
-        { "LeadingNumberOfText", "<Root><3>  -0.25xyz</3></Root>", { { 3, -0.25f } } },
+        { "LeadingNumberOfText", "<Root><3>  0.25xyz</3></Root>", { { 3, 0.25f } } },
         { "Exponent", "<Root><1>1e-3</1></Root>", { { 1, 0.001f } } },
-        { "LongExponentOverflows", "<Root><3>1e99999999999</3></Root>", { { 3, std::numeric_limits<float>::infinity() } } },
+        { "LongExponentOverflowsToOne", "<Root><3>1e99999999999</3></Root>", { { 3, 1.0f } } },
         { "LongNegativeExponentUnderflows", "<Root><3>-1e-99999999999</3></Root>", { { 3, -0.0f } } },
         { "ZeroWithAHugeExponentIsZero", "<Root><3>0e400</3><4>0.000e99999999999</4></Root>", { { 3, 0.0f }, { 4, 0.0f } } },
         { "ExponentWithLeadingZeros", "<Root><3>5e-0000000000000000001</3></Root>", { { 3, 0.5f } } },
-        { "OutsideTheRangeUnclamped", "<Root><4>2</4></Root>", { { 4, 2.0f } } },
+        { "CharacterReferences", "<Root><3>&#48;.&#x37;5</3><4>&amp;0.5</4><5>&nbsp;0.5</5></Root>",
+          { { 3, 0.75f }, { 4, 0.0f }, { 5, 0.0f } } },
+        { "IndentedWithCrLfAndSingleQuotes", "<?xml version='1.0' encoding='UTF-8'?>\r\n<Root>\r\n  <3 a='x' >0.75</3 >\r\n</Root>\r\n",
+          { { 3, 0.75f } } },
+        { "NothingAfterTheRootIsRead", "<Root><3>0.75</3></Root><<<&#x<?", { { 3, 0.75f } } },
         { "TagWithoutNumberIsRatio", "<Root><x>0.9</x></Root>", { { 0, 0.9f } } },
         { "TextDirectlyInRootIsRatio", "<Root>0.8</Root>", { { 0, 0.8f } } },
         { "TagWithTrailingLetters", "<Root><2abc>0.6</2abc></Root>", { { 2, 0.6f } } },
@@ -346,4 +352,164 @@ TEST(HostStateChildrenValues, AreAppliedWithoutNotifyingTheHost)
     p.removeListener(&counter);
     EXPECT_EQ(counter.changes, 0);
     EXPECT_EQ(p.getParameter(1), 0.5f);
+}
+
+//==============================================================================
+struct LimitCase
+{
+    const char* name;
+    std::string text;
+    float expected;
+};
+
+class HostStateValueLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(HostStateValueLimit, KeepsTheValueWithinZeroToOne)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    applyState(p, block("<Root><5>" + GetParam().text + "</5></Root>"));
+    EXPECT_EQ(p.getParameter(5), GetParam().expected);
+}
+
+namespace
+{
+std::vector<LimitCase> limitCases()
+{
+    return {
+        { "AboveOne", "2.5", 1.0f },
+        { "BelowZero", "-3", 0.0f },
+        { "TenThousandDigits", "9" + std::string(9999, '9'), 1.0f },
+        { "BeyondTheFloatRange", "1e308", 1.0f },
+        { "BeyondTheFloatRangeNegative", "-1e308", 0.0f },
+        { "One", "1", 1.0f },
+        { "Zero", "0", 0.0f },
+        { "WithinTheRange", "0.123457", 0.123457f },
+        { "SmallestAboveZero", "1e-45", 1e-45f },
+    };
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Values, HostStateValueLimit, ::testing::ValuesIn(limitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
+{
+    // No text reads as NaN; the limit itself keeps the parameter for one.
+    float value = 0.25f;
+    EXPECT_FALSE(stonemarch::limitRestoredValue(std::numeric_limits<double>::quiet_NaN(), value));
+    EXPECT_EQ(value, 0.25f);
+    ASSERT_TRUE(stonemarch::limitRestoredValue(-0.0, value));
+    EXPECT_TRUE(std::signbit(value));
+}
+
+//==============================================================================
+namespace
+{
+std::string repeated(const std::string& part, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+std::string nested(int depth, const std::string& inner)
+{
+    return repeated("<a>", depth) + inner + repeated("</a>", depth);
+}
+
+// "&#X03" just before a zero byte inside the text, then other bytes up to a
+// block of 192 bytes: JUCE's parser steps over the zero and reads on.
+Bytes referenceBeforeAZeroByte()
+{
+    std::string text = std::string("<Root><0>&#X03", 14) + '\0' + "\x80\xbf<a b=\"&#X03";
+    text += '\0';
+    text += "\xc3</0>&<1>0.5</1>\xf0\x90";
+    while (text.size() < 192 - 8)
+        text += "<a>";
+    text.resize(192 - 8);
+    return block(text, static_cast<std::uint32_t>(text.size()), false);
+}
+
+std::vector<RefusedCase> hostileCases()
+{
+    Bytes cutShort { 0x56, 0x43, 0x32, 0x21, 0x52, 0x00, 0x00, 0x00, '<', '1', '>', '&', '#', 'x' };
+
+    return {
+        // JUCE's parser recurses once per level and overflows the stack.
+        { "NestedFortyThousandDeep", block("<Root><0>" + nested(40000, "0.5") + "</0></Root>") },
+        { "NestedFortyThousandDeepUnclosed", block("<Root><0>" + repeated("<a>", 40000)) },
+        { "NestedOneLevelTooDeep", block("<Root>" + nested(stonemarch::maxXmlElementDepth, "0.5") + "</Root>") },
+        // References cut short: the parser steps past the end of the text.
+        { "HexReferenceCutShortAtTheEnd", cutShort },
+        { "HexReferenceBeforeAZeroByte", referenceBeforeAZeroByte() },
+        { "HexReferenceWithoutSemicolon", block("<Root><0>&#x30 </0></Root>") },
+        { "DecimalReferenceWithoutSemicolon", block("<Root><0>&#48</0></Root>") },
+        { "EmptyHexReference", block("<Root><0>&#x;</0></Root>") },
+        { "ReferenceToZero", block("<Root><0>&#0;</0></Root>") },
+        { "ReferenceBeyondUnicode", block("<Root><0>&#x110000;</0></Root>") },
+        { "ReferenceTooLong", block("<Root><0>&#0000000000048;</0></Root>") },
+        { "ReferenceInAnAttributeCutShort", block("<Root a=\"&#x\"><0>0.5</0></Root>") },
+        // A named reference that holds markup is parsed again as elements.
+        { "NamedReferenceHoldingMarkup", block("<Root><0>&<a>&#x;</0></Root>") },
+        { "BareAmpersand", block("<Root><0>AT&T</0></Root>") },
+        // An overlong '<' is read by the parser as '<' itself.
+        { "OverlongLessThan", block("<Root><0>\xc0\xbc" "a>0.5</0></Root>") },
+        { "OverlongZeroByte", block("<Root><0>&#x30\xc0\x80</0></Root>") },
+        { "Cdata", block("<Root><0><![CDATA[0.5]]></0></Root>") },
+        { "BlanksAfterTheOpeningBracket", block("<Root>< 0>0.5</0></Root>") },
+        { "AttributeWithoutQuotes", block("<Root a=1><0>0.5</0></Root>") },
+        { "CommentInsideATag", block("<Root <!-- x -->><0>0.5</0></Root>") },
+        { "UnclosedComment", block("<Root><!-- <0>0.5</0></Root>") },
+        { "TextBeforeTheRoot", block("x<Root><0>0.5</0></Root>") },
+    };
+}
+} // namespace
+
+class HostileHostState : public ::testing::TestWithParam<RefusedCase>
+{
+};
+
+TEST_P(HostileHostState, IsRefusedAndAGoodStateAppliesAfterwards)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    const auto before = allValues(p);
+    applyState(p, GetParam().bytes);
+    EXPECT_EQ(allValues(p), before);
+    EXPECT_FALSE(p.parametersChanged.load());
+
+    applyState(p, block("<Root><0>0.5</0><5>0.75</5></Root>"));
+    EXPECT_EQ(p.getParameter(0), 0.5f);
+    EXPECT_EQ(p.getParameter(5), 0.75f);
+    EXPECT_TRUE(p.parametersChanged.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, HostileHostState, ::testing::ValuesIn(hostileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostStateNesting, UpToTheLimitIsAppliedWithTheTextJoined)
+{
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    applyState(p, block("<Root><4>" + nested(stonemarch::maxXmlElementDepth - 2, "0.25") + "</4></Root>"));
+    EXPECT_EQ(p.getParameter(4), 0.25f);
+    EXPECT_TRUE(p.parametersChanged.load());
+}
+
+TEST(HostStateChildrenMany, AreAllAppliedInOrder)
+{
+    // 120 000 children make a block of about 480 KB. Each child is looked at
+    // once: looked up by position, they took half a minute.
+    const std::string text = "<Root><0>0.5</0>" + repeated("<a/>", 120000) + "<3>0.75</3></Root>";
+
+    Stonemarch2AudioProcessor p;
+    prepare(p);
+    applyState(p, block(text));
+    EXPECT_EQ(p.getParameter(0), 0.0f);
+    EXPECT_EQ(p.getParameter(3), 0.75f);
+    EXPECT_TRUE(p.parametersChanged.load());
 }
