@@ -7,3 +7,13 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 function(stonemarch_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
+
+# Our static libraries end up inside the VST3 bundle, a shared module. With
+# default visibility every call between our own functions would go through the
+# procedure linkage table there and none of them could inline, while the same
+# code in a test or benchmark program calls directly. Hidden symbols and no
+# semantic interposition make the bundle's code what those programs measure.
+# (The bundle exports only the entry points that JUCE marks for export.)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+add_compile_options(-fno-semantic-interposition)

@@ -11,6 +11,15 @@ float timeCoefficient(float seconds, float rate) noexcept
     return 1.0f - expf(exponent);
 }
 
+// The gain computer's slope for a ratio: (1 / ratio) - 1, the quotient
+// rounded to float first. Not 1/ratio - 1 rearranged: (1 - ratio) / ratio
+// rounds differently.
+float slopeFor(float ratio) noexcept
+{
+    const float inverse = 1.0f / ratio;
+    return inverse - 1.0f;
+}
+
 float dbToGain(float dB) noexcept
 {
     // dB / 20 here; the per-sample path multiplies by 0.05 instead.
@@ -37,7 +46,8 @@ vmsp_compressor::vmsp_compressor() noexcept
       outputGain(dbToGain(0.0f)),
       envelope(1.0f),
       sidechainLevel(0.0f),
-      sidechainEnabled(false)
+      sidechainEnabled(false),
+      slope(slopeFor(2.0f))
 {
 }
 
@@ -55,65 +65,13 @@ void vmsp_compressor::setSampleRate(float newSampleRate)
     releaseCoeff = timeCoefficient(releaseTime, sampleRate);
 }
 
-float vmsp_compressor::computeGain(float d) noexcept
-{
-    // Release always, then attack towards a detector above the released
-    // envelope. A NaN detector fails the comparison and never enters.
-    envelope = envelope - envelope * releaseCoeff;
-    if (d > envelope)
-        envelope = (d - envelope) * attackCoeff + envelope;
-
-    // 1e-5 is where 20 log10 reaches -100 dB.
-    const float level = envelope < 0.00001f ? -100.0f : 20.0f * log10f(envelope);
-
-    if (detectorThresholdDb > level)
-    {
-        gainReductionDb = 0.0f;
-    }
-    else
-    {
-        const float slope = (1.0f / ratio) - 1.0f;
-        gainReductionDb = slope * (level - detectorThresholdDb);
-    }
-
-    return powf(10.0f, gainReductionDb * 0.05f);
-}
-
-float vmsp_compressor::processSample(float x)
-{
-    const float in = x * inputGain;
-    const float gain = computeGain(std::fabs(in));
-    return gain * (in * outputGain);
-}
-
-void vmsp_compressor::processStereo(float inLeft, float inRight, float* outLeft, float* outRight)
-{
-    const float left = inLeft * inputGain;
-    const float right = inRight * inputGain;
-
-    float d;
-    if (sidechainEnabled)
-    {
-        d = std::fabs(sidechainLevel);
-    }
-    else
-    {
-        // A tie, or a NaN on either side, takes the left magnitude.
-        const float magLeft = std::fabs(left);
-        const float magRight = std::fabs(right);
-        d = magRight > magLeft ? magRight : magLeft;
-    }
-
-    const float gain = computeGain(d);
-    currentGain = gain;
-    *outLeft = (gain * left) * outputGain;
-    *outRight = (right * gain) * outputGain;
-}
-
 void vmsp_compressor::setRatio(float newRatio)
 {
     if (vmsp_valueChanged(ratio, newRatio))
+    {
         ratio = newRatio;
+        slope = slopeFor(newRatio);
+    }
 }
 
 void vmsp_compressor::setThreshold(float newThresholdDb)

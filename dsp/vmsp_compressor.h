@@ -2,6 +2,8 @@
 
 #include "vmsp_block.h"
 
+#include <cmath>
+
 // Abstract base of the dynamics processors; adds nothing to the block.
 class vmsp_dynamics : public vmsp_block
 {
@@ -66,9 +68,72 @@ public:
     float envelope;
     float sidechainLevel;
     bool sidechainEnabled;
+    // (1 / ratio) - 1, the gain change in dB per dB above the threshold;
+    // follows ratio, so that the per-sample path does not divide.
+    float slope;
 
 private:
     // Envelope, level and gain computer for detector magnitude d; stores
     // gainReductionDb and returns the linear gain.
     float computeGain(float d) noexcept;
 };
+
+// The per-sample path is defined here so that it inlines into the caller's
+// sample loop.
+
+inline float vmsp_compressor::computeGain(float d) noexcept
+{
+    // Release always, then attack towards a detector above the released
+    // envelope. A NaN detector fails the comparison and never enters.
+    envelope = envelope - envelope * releaseCoeff;
+    if (d > envelope)
+        envelope = (d - envelope) * attackCoeff + envelope;
+
+    // 1e-5 is where 20 log10 reaches -100 dB.
+    const float level = envelope < 0.00001f ? -100.0f : 20.0f * log10f(envelope);
+
+    if (detectorThresholdDb > level)
+        gainReductionDb = 0.0f;
+    else
+        gainReductionDb = slope * (level - detectorThresholdDb);
+
+    // No gain change (+0 or -0 dB): powf(10, +-0) is exactly 1, so the call
+    // is skipped without changing a bit.
+    if (gainReductionDb == 0.0f)
+        return 1.0f;
+
+    // A product with the float constant 0.05, not a division by 20: the two
+    // differ in the last bit.
+    return powf(10.0f, gainReductionDb * 0.05f);
+}
+
+inline float vmsp_compressor::processSample(float x)
+{
+    const float in = x * inputGain;
+    const float gain = computeGain(std::fabs(in));
+    return gain * (in * outputGain);
+}
+
+inline void vmsp_compressor::processStereo(float inLeft, float inRight, float* outLeft, float* outRight)
+{
+    const float left = inLeft * inputGain;
+    const float right = inRight * inputGain;
+
+    float d;
+    if (sidechainEnabled)
+    {
+        d = std::fabs(sidechainLevel);
+    }
+    else
+    {
+        // A tie, or a NaN on either side, takes the left magnitude.
+        const float magLeft = std::fabs(left);
+        const float magRight = std::fabs(right);
+        d = magRight > magLeft ? magRight : magLeft;
+    }
+
+    const float gain = computeGain(d);
+    currentGain = gain;
+    *outLeft = (gain * left) * outputGain;
+    *outRight = (right * gain) * outputGain;
+}

@@ -72,17 +72,6 @@ void vmsp_envelope_follower::updateCoefficientsForRate(float sampleRate) noexcep
     fallCoeff = poleFor(fallTime, sampleRate);
 }
 
-float vmsp_envelope_follower::process(float x) noexcept
-{
-    input = x;
-    const float previous = value.load(std::memory_order_relaxed);
-    // Equality and NaN take the fall coefficient.
-    const float coeff = x > previous ? riseCoeff : fallCoeff;
-    const float next = (previous - x) * coeff + x;
-    value.store(next, std::memory_order_relaxed);
-    return next;
-}
-
 float vmsp_envelope_follower::getValue() const noexcept
 {
     return value.load(std::memory_order_relaxed);

@@ -45,3 +45,16 @@ struct vmsp_envelope_follower
     std::atomic<float> value;
     float input;
 };
+
+// The step is defined here so that the meter inlines into the caller's sample
+// loop.
+inline float vmsp_envelope_follower::process(float x) noexcept
+{
+    input = x;
+    const float previous = value.load(std::memory_order_relaxed);
+    // Equality and NaN take the fall coefficient.
+    const float coeff = x > previous ? riseCoeff : fallCoeff;
+    const float next = (previous - x) * coeff + x;
+    value.store(next, std::memory_order_relaxed);
+    return next;
+}

@@ -49,26 +49,6 @@ vmsp_filter_butterworth_first_order::vmsp_filter_butterworth_first_order() noexc
 
 vmsp_filter_butterworth_first_order::~vmsp_filter_butterworth_first_order() = default;
 
-float vmsp_filter_butterworth_first_order::processSample(float x)
-{
-    double y = b0 * static_cast<double>(x) + b1 * static_cast<double>(x1);
-    y = y - a1 * static_cast<double>(y1);
-
-    x1 = x;
-    const float out = static_cast<float>(y);
-    y1 = out;
-
-    // Keep the recursion out of subnormals: a stored state whose exponent
-    // field is all zeros (+-0 or subnormal) becomes +0. A bit test, so the
-    // smallest normal number is kept. The returned sample is not flushed.
-    std::uint32_t bits;
-    std::memcpy(&bits, &y1, sizeof bits);
-    if ((bits & 0x7f800000u) == 0u)
-        y1 = 0.0f;
-
-    return out;
-}
-
 void vmsp_filter_butterworth_first_order::setBypass(bool bypassed)
 {
     if (bypassed)

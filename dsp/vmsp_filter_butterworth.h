@@ -2,6 +2,9 @@
 
 #include "vmsp_filter.h"
 
+#include <cstdint>
+#include <cstring>
+
 // Butterworth filter base: double-precision coefficients, single-precision
 // state, a direct-form-I biquad and the prewarped bilinear constants.
 // Its own coefficients stay 0, so on its own it outputs 0.
@@ -53,3 +56,25 @@ public:
     // omega, warp, a1 and b0 = b1.
     void updateCoefficients() override;
 };
+
+// The first-order form is defined here so that it inlines into the caller's
+// sample loop.
+inline float vmsp_filter_butterworth_first_order::processSample(float x)
+{
+    double y = b0 * static_cast<double>(x) + b1 * static_cast<double>(x1);
+    y = y - a1 * static_cast<double>(y1);
+
+    x1 = x;
+    const float out = static_cast<float>(y);
+    y1 = out;
+
+    // Keep the recursion out of subnormals: a stored state whose exponent
+    // field is all zeros (+-0 or subnormal) becomes +0. A bit test, so the
+    // smallest normal number is kept. The returned sample is not flushed.
+    std::uint32_t bits;
+    std::memcpy(&bits, &y1, sizeof bits);
+    if ((bits & 0x7f800000u) == 0u)
+        y1 = 0.0f;
+
+    return out;
+}

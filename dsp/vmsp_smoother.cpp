@@ -5,7 +5,7 @@
 namespace
 {
 // Stored values carry this offset (see the class comment).
-constexpr float offset = 5.0f;
+constexpr float offset = vmsp_smoother_lag_processor::valueOffset;
 } // namespace
 
 vmsp_smoother_lag_processor::vmsp_smoother_lag_processor() noexcept
@@ -29,12 +29,6 @@ float vmsp_smoother_lag_processor::coefficientFor(float seconds) const noexcept
     const float p = (seconds / static_cast<float>(timeDivisor)) * sampleRate;
     const float exponent = -1.0f / p;
     return static_cast<float>(std::exp(static_cast<double>(exponent)));
-}
-
-float vmsp_smoother_lag_processor::stepWith(float coeff) noexcept
-{
-    current = (current - target) * coeff + target;
-    return current - offset;
 }
 
 void vmsp_smoother_lag_processor::setSampleRate(float newSampleRate)
@@ -103,11 +97,6 @@ vmsp_smoother::~vmsp_smoother() = default;
 float vmsp_smoother::processSample(float x)
 {
     target = x + offset;
-    return stepWith(riseCoeff);
-}
-
-float vmsp_smoother::getNextValue()
-{
     return stepWith(riseCoeff);
 }
 

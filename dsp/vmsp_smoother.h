@@ -45,6 +45,9 @@ public:
     // Target plus 5.
     float target;
 
+    // The offset of current and target.
+    static constexpr float valueOffset = 5.0f;
+
 protected:
     // The pole e^(-1 / ((time / divisor) x rate)) for one time constant.
     float coefficientFor(float seconds) const noexcept;
@@ -68,3 +71,17 @@ public:
     // The same as setRiseTime.
     virtual void setSmoothingTime(float seconds);
 };
+
+// The step is defined here so that the Mix smoother inlines into the caller's
+// sample loop.
+
+inline float vmsp_smoother_lag_processor::stepWith(float coeff) noexcept
+{
+    current = (current - target) * coeff + target;
+    return current - valueOffset;
+}
+
+inline float vmsp_smoother::getNextValue()
+{
+    return stepWith(riseCoeff);
+}

@@ -129,6 +129,10 @@ private:
     // DSP setter, in index order. Audio thread (or the constructor).
     void applyPendingSettings() noexcept;
 
+    // Puts every DSP state that holds NaN or infinity back to its starting
+    // value; finite states are left alone. Audio thread, after each block.
+    void resetNonFiniteStates() noexcept;
+
     // One bit per parameter index, set by setParameter after it stored the
     // value in the parameter model and taken by applyPendingSettings, which
     // derives the DSP setting from the model's (atomic) values. Release on

@@ -383,3 +383,168 @@ TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHa
     const auto half = settledMeter(0.5f);
     EXPECT_NEAR(half.first, 0.5f * half.second, 0.01f);
 }
+
+//==============================================================================
+// Recovery from non-finite values: whatever broke the signal state, the block
+// after finite input and settings return is finite again.
+namespace
+{
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr int recoveryBlock = 128;
+
+// What goes wrong in the block before good input and settings return.
+struct Trigger
+{
+    const char* name;
+    // Runs before the bad block; may change settings or the rate.
+    void (*before)(Stonemarch2AudioProcessor&);
+    // Changes the bad block's input.
+    void (*spoil)(juce::AudioBuffer<float>&);
+    // Puts the settings or the rate back before the good block.
+    void (*restore)(Stonemarch2AudioProcessor&);
+    // Processing starts with no sample rate known.
+    bool startsWithoutRate;
+};
+
+void noChange(Stonemarch2AudioProcessor&) {}
+void noSpoil(juce::AudioBuffer<float>&) {}
+
+// The parameter values a processor has after construction, normalised.
+void restoreDefaults(Stonemarch2AudioProcessor& p)
+{
+    for (int i = 0; i < Stonemarch2AudioProcessor::numParameters; ++i)
+        p.setParameter(i, p.paramManager->plainToNormalised(i, p.paramManager->getDefaultValue(i)));
+}
+
+template <int index, int sign>
+void setNonFinite(Stonemarch2AudioProcessor& p)
+{
+    p.setParameter(index, sign == 0 ? notANumber : sign * infinity);
+}
+
+template <int sign>
+void spoilOneSample(juce::AudioBuffer<float>& b)
+{
+    b.setSample(0, 40, sign == 0 ? notANumber : sign * infinity);
+}
+
+// A host state whose value for a parameter does not fit a float: it is
+// narrowed to infinity.
+template <int index>
+void restoreHugeState(Stonemarch2AudioProcessor& p)
+{
+    juce::XmlElement root("Root");
+    root.createNewChildElement(juce::String(index))->addTextElement("1e308");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(root, block);
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+void setRate(Stonemarch2AudioProcessor& p)
+{
+    p.setRateAndBufferSizeDetails(44100.0, recoveryBlock);
+}
+
+const Trigger triggers[] = {
+    { "NaNSample", noChange, spoilOneSample<0>, noChange, false },
+    { "PlusInfinitySample", noChange, spoilOneSample<1>, noChange, false },
+    { "MinusInfinitySample", noChange, spoilOneSample<-1>, noChange, false },
+    { "NaNRatio", setNonFinite<0, 0>, noSpoil, restoreDefaults, false },
+    { "NaNAttack", setNonFinite<1, 0>, noSpoil, restoreDefaults, false },
+    { "NaNRelease", setNonFinite<2, 0>, noSpoil, restoreDefaults, false },
+    { "NaNSensitivity", setNonFinite<3, 0>, noSpoil, restoreDefaults, false },
+    { "NaNMakeUpGain", setNonFinite<4, 0>, noSpoil, restoreDefaults, false },
+    { "NaNMix", setNonFinite<5, 0>, noSpoil, restoreDefaults, false },
+    { "MixPlusInfinity", setNonFinite<5, 1>, noSpoil, restoreDefaults, false },
+    { "MixMinusInfinity", setNonFinite<5, -1>, noSpoil, restoreDefaults, false },
+    { "InfiniteRatio", setNonFinite<0, 1>, noSpoil, restoreDefaults, false },
+    { "InfiniteReleaseFromHostState", restoreHugeState<2>, noSpoil, restoreDefaults, false },
+    { "InfiniteMakeUpGainFromHostState", restoreHugeState<4>, noSpoil, restoreDefaults, false },
+    { "NoSampleRateYet", noChange, noSpoil, setRate, true },
+};
+
+bool allFinite(const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (!std::isfinite(b.getSample(ch, i)))
+                return false;
+    return true;
+}
+
+class NonFiniteRecovery : public ::testing::TestWithParam<std::tuple<Trigger, int>>
+{
+};
+
+std::string recoveryName(const ::testing::TestParamInfo<std::tuple<Trigger, int>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 1 ? "Mono" : "Stereo");
+}
+} // namespace
+
+TEST_P(NonFiniteRecovery, TheBlockAfterGoodInputAndSettingsReturnIsFinite)
+{
+    const Trigger& trigger = std::get<0>(GetParam());
+    const int channels = std::get<1>(GetParam());
+
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(channels, channels, trigger.startsWithoutRate ? 0.0 : 44100.0, recoveryBlock);
+    // The loud passages of the signal drive the compressor into reduction, so
+    // that the settings matter.
+    int offset = 300;
+    juce::AudioBuffer<float> buffer(channels, recoveryBlock);
+
+    if (!trigger.startsWithoutRate)
+    {
+        fill(buffer, offset);
+        process(p, buffer);
+        ASSERT_TRUE(allFinite(buffer));
+        offset += recoveryBlock;
+    }
+
+    trigger.before(p);
+    fill(buffer, offset);
+    trigger.spoil(buffer);
+    process(p, buffer);
+    offset += recoveryBlock;
+
+    trigger.restore(p);
+    for (int block = 0; block < 4; ++block)
+    {
+        fill(buffer, offset);
+        process(p, buffer);
+        offset += recoveryBlock;
+        ASSERT_TRUE(allFinite(buffer)) << "block " << block << " after recovery";
+    }
+
+    EXPECT_TRUE(std::isfinite(p.meterFollower.value.load())) << "the meter the editor reads";
+    EXPECT_TRUE(std::isfinite(p.compressor.envelope));
+    EXPECT_TRUE(std::isfinite(p.mixSmoother.current));
+    EXPECT_TRUE(std::isfinite(p.lowPassLeft.y1));
+    EXPECT_TRUE(std::isfinite(p.lowPassRight.y1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, NonFiniteRecovery,
+                         ::testing::Combine(::testing::ValuesIn(triggers), ::testing::Values(1, 2)),
+                         recoveryName);
+
+TEST(NonFiniteRecoveryStates, BrokenStatesGoBackToTheirStartingValues)
+{
+    // An infinite sample drives the envelope to infinity and then NaN, and the
+    // low-pass after it; a NaN Mix takes the smoother and the meter along.
+    Stonemarch2AudioProcessor p;
+    p.setPlayConfigDetails(2, 2, 44100.0, recoveryBlock);
+    juce::AudioBuffer<float> buffer(2, recoveryBlock);
+    fill(buffer, 0);
+    buffer.setSample(1, 3, infinity);
+    p.setParameter(5, notANumber);
+    process(p, buffer);
+
+    EXPECT_EQ(p.compressor.envelope, 1.0f);
+    EXPECT_EQ(p.lowPassRight.x1, 0.0f);
+    EXPECT_EQ(p.lowPassRight.y1, 0.0f);
+    EXPECT_EQ(p.mixSmoother.getValue(), 0.0f);
+    EXPECT_EQ(p.meterFollower.value.load(), 0.0f);
+    EXPECT_EQ(p.meterFollower.input, 0.0f);
+}
