@@ -16,7 +16,7 @@ constexpr int presetMenuButtonId = vmPresetButton::presetMenuButtonId;
 constexpr int previousPresetButtonId = vmPresetButton::previousPresetButtonId;
 constexpr int nextPresetButtonId = vmPresetButton::nextPresetButtonId;
 
-constexpr const char* versionText = "2.0.1";
+constexpr const char* versionText = JucePlugin_VersionString;
 
 // The main display's dpi, or 96 when there is no display at all (a headless
 // host asking whether an editor exists): JUCE then reports a display whose dpi

@@ -7,7 +7,7 @@
 
 const char* const vmAboutSplash::creditsText =
     "STONEMARCH 2 - dynamics compressor\n"
-    "Version 2.0.1\n"
+    "Version " JucePlugin_VersionString "\n"
     "\n"
     "Designed and built by Audio Velmora\n"
     "DSP, interface and factory presets by the Audio Velmora team\n"
