@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr const char* versionText = "2.0.1";
+constexpr const char* versionText = JucePlugin_VersionString;
 
 // The main display's dpi, or 96 when there is no display at all (a headless
 // host asking whether an editor exists): JUCE then reports a display whose dpi

@@ -8,7 +8,7 @@
 // Seven lines of 16 units centred in the 220 of the design leave the block
 // between the two pale bands (45 to 190), with room above and below.
 const char* const vmAboutSplash::creditsText =
-    "STONEMARCH 2 - dynamics compressor, version 2.0.1\n"
+    "STONEMARCH 2 - dynamics compressor, version " JucePlugin_VersionString "\n"
     "Designed and built by Audio Velmora\n"
     "\n"
     "Typefaces drawn from Roboto Condensed (Apache License 2.0)\n"

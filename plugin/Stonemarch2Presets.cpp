@@ -102,7 +102,7 @@ std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
 
 void Stonemarch2AudioProcessor::writePresetAttributes(juce::XmlElement& element)
 {
-    element.setAttribute("pluginVersion", "2.0.1");
+    element.setAttribute("pluginVersion", JucePlugin_VersionString);
     element.setAttribute("presetName", presetName);
 
     for (int i = 0; i < numParameters; ++i)

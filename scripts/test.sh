@@ -32,7 +32,7 @@ CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DCMAKE_BUILD_TYPE=R
 cmake --build build-test-fuzz --parallel "$jobs" --target fuzz_host_state fuzz_preset_text
 for fuzzer in host_state preset_text; do
     scratch=$(mktemp -d)
-    build-test-fuzz/tests/plugin/fuzz_$fuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
+    build-test-fuzz/tests/fuzz/fuzz_$fuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
         -dict=tests/fuzz/$fuzzer.dict -artifact_prefix="$scratch/" \
         "$scratch" tests/fuzz/corpus/$fuzzer
     rm -rf "$scratch"

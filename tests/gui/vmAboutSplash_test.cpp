@@ -109,6 +109,11 @@ TEST_F (AboutSplash, StartsAnimatingAt30MsWithBothTypefacesAndNoBounds)
     EXPECT_EQ (splash.getParentComponent(), nullptr);
 }
 
+TEST (AboutSplashCredits, NameThePluginVersion)
+{
+    EXPECT_TRUE (juce::String (vmAboutSplash::creditsText).startsWith ("STONEMARCH 2 - dynamics compressor, version 2.0.1\n"));
+}
+
 TEST_F (AboutSplash, EachTickAdvancesThePhaseBy003)
 {
     vmAboutSplash splash;
