@@ -3,6 +3,7 @@
 #include "Stonemarch2AudioProcessorEditor.h"
 #include "Stonemarch2StateText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -275,7 +276,8 @@ void Stonemarch2AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
 
     // The mix is formed in single precision in this order: the wet product,
     // the dry product, their sum. The dry sample is never clamped; the
-    // low-passes see only the clamped wet signal.
+    // low-passes see only the clamped wet signal (std::clamp passes a NaN
+    // through unchanged, as the reset after the block expects).
     if (outs == 1 || channels == 1)
     {
         float* data = buffer.getWritePointer(0);
@@ -283,11 +285,7 @@ void Stonemarch2AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
         for (int j = 0; j < n; ++j)
         {
             const float x = data[j];
-            float w = compressor.processSample(x);
-            if (w < -1.0f)
-                w = -1.0f;
-            else if (w > 1.0f)
-                w = 1.0f;
+            const float w = std::clamp(compressor.processSample(x), -1.0f, 1.0f);
             const float m = mixSmoother.getNextValue();
             const float f = lowPassLeft.processSample(w);
             const float wet = f * m;
@@ -308,14 +306,8 @@ void Stonemarch2AudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, j
             float wL = 0.0f;
             float wR = 0.0f;
             compressor.processStereo(xL, xR, &wL, &wR);
-            if (wL < -1.0f)
-                wL = -1.0f;
-            else if (wL > 1.0f)
-                wL = 1.0f;
-            if (wR < -1.0f)
-                wR = -1.0f;
-            else if (wR > 1.0f)
-                wR = 1.0f;
+            wL = std::clamp(wL, -1.0f, 1.0f);
+            wR = std::clamp(wR, -1.0f, 1.0f);
             const float m = mixSmoother.getNextValue();
             const float wetL = lowPassLeft.processSample(wL) * m;
             const float dryL = (1.0f - m) * xL;
