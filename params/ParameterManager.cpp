@@ -1,7 +1,7 @@
 #include "ParameterManager.h"
 
 #include "CLocale.h"
-#include "ParamIndex.h"
+#include "FloatToInt.h"
 
 #include <cmath>
 #include <cstdio>
@@ -66,7 +66,7 @@ void ParameterManager::getValueText (int id, char* buffer, int length)
         case ParameterIndex::Mix:
         {
             const float percent = normalisedValues[id].load() * 100.0f;
-            printInCLocale (buffer, static_cast<size_t> (length), "%d%%", paramIndex::truncate (percent));
+            printInCLocale (buffer, static_cast<size_t> (length), "%d%%", floatToInt::truncate (percent));
             break;
         }
 
