@@ -180,12 +180,8 @@ void vm_paramManager::getValueTextCompact (int id, char* buffer, int length)
     getValueText (id, scratch.get(), length);
     scratch[static_cast<size_t> (length)] = 0;
 
-    int kept = 0;
-    for (const char* c = scratch.get(); *c != 0; ++c)
-        if (*c != ' ')
-            buffer[kept++] = *c;
-
-    buffer[kept] = 0;
+    const char* text = scratch.get();
+    *std::remove_copy (text, text + std::strlen (text), buffer, ' ') = 0;
 }
 
 void vm_paramManager::getNameText (int id, char* buffer, int length)
@@ -300,12 +296,9 @@ bool vm_paramManager::parseNoteDivision (const char* text, int* index)
     if (text == nullptr)
         return false;
 
+    // Only the first six characters count.
     char kept[7] = {};
-    int count = 0;
-
-    for (int i = 0; i < 6 && text[i] != 0; ++i)
-        if (text[i] != ' ')
-            kept[count++] = text[i];
+    std::remove_copy (text, text + strnlen (text, 6), kept, ' ');
 
     for (int i = 0; i < 15; ++i)
     {
