@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Both steps in single precision.
 const float ratioCurveLogScale = 1.0f / std::log (12100.0f);
 
 namespace

@@ -60,7 +60,6 @@ namespace
 //==============================================================================
 void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int length)
 {
-    // The buffer holds length bytes; with no room there is nothing to write.
     if (buffer == nullptr || length < 1)
         return;
 
@@ -296,7 +295,6 @@ bool vm_paramManager::parseNoteDivision (const char* text, int* index)
     if (text == nullptr)
         return false;
 
-    // Only the first six characters count.
     char kept[7] = {};
     std::remove_copy (text, text + strnlen (text, 6), kept, ' ');
 
