@@ -33,6 +33,5 @@ public:
 protected:
     // Cutoff 1000 Hz.
     vmsp_filter() noexcept;
-    // Cutoff hz.
     explicit vmsp_filter(float hz) noexcept;
 };

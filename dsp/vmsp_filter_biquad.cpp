@@ -63,7 +63,6 @@ void vmsp_filter_biquad::updateCoefficients()
 
 void vmsp_filter_biquad::updateAngle()
 {
-    // The angle in double precision, rounded to float.
     w0 = static_cast<float>(static_cast<double>(frequency) * 6.283185307179586
                             / static_cast<double>(sampleRate));
     cosW0 = std::cos(w0);

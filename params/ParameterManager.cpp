@@ -1,22 +1,16 @@
 #include "ParameterManager.h"
 
 #include "CLocale.h"
-#include "ParamIndex.h"
+#include "FloatToInt.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-// Both steps in single precision.
 const float ratioCurveLogScale = 1.0f / std::log (12100.0f);
 
 namespace
 {
-    constexpr int ratioId = 0;
-    constexpr int attackId = 1;
-    constexpr int releaseId = 2;
-    constexpr int mixId = 5;
-
     // The Ratio curve: 12100^n * 0.0825688... + 0.9174311..., from 1 at n = 0 through 10 at
     // n = 0.5 to 1000 at n = 1. The power is single precision, the rest double.
     constexpr double ratioCurveScale = 0.0825688073394494;
@@ -25,12 +19,14 @@ namespace
 
 ParameterManager::ParameterManager()
 {
-    addParameter (0, "Ratio",        "Ratio",  "",   1.0f,   1000.0f, 2.0f,   static_cast<int> (ParamType::Linear));
-    addParameter (1, "Attack",       "Attack", "",   0.01f,  100.0f,  0.01f,  static_cast<int> (ParamType::Linear));
-    addParameter (2, "Release",      "Release", "",  10.0f,  300.0f,  10.0f,  static_cast<int> (ParamType::Linear));
-    addParameter (3, "Sensitivity",  "Sense",  "dB", 0.0f,   -60.0f,  -20.0f, static_cast<int> (ParamType::Linear));
-    addParameter (4, "Make-Up Gain", "Makeup", "dB", 0.0f,   30.0f,   5.0f,   static_cast<int> (ParamType::Linear));
-    addParameter (5, "Mix",          "Mix",    "",   0.0f,   100.0f,  100.0f, static_cast<int> (ParamType::Percent));
+    using namespace ParameterIndex;
+
+    addParameter (Ratio,       "Ratio",        "Ratio",   "",   1.0f,  1000.0f, 2.0f,   static_cast<int> (ParamType::Linear));
+    addParameter (Attack,      "Attack",       "Attack",  "",   0.01f, 100.0f,  0.01f,  static_cast<int> (ParamType::Linear));
+    addParameter (Release,     "Release",      "Release", "",   10.0f, 300.0f,  10.0f,  static_cast<int> (ParamType::Linear));
+    addParameter (Sensitivity, "Sensitivity",  "Sense",   "dB", 0.0f,  -60.0f,  -20.0f, static_cast<int> (ParamType::Linear));
+    addParameter (MakeUpGain,  "Make-Up Gain", "Makeup",  "dB", 0.0f,  30.0f,   5.0f,   static_cast<int> (ParamType::Linear));
+    addParameter (Mix,         "Mix",          "Mix",     "",   0.0f,  100.0f,  100.0f, static_cast<int> (ParamType::Percent));
 }
 
 ParameterManager::~ParameterManager() = default;
@@ -47,7 +43,7 @@ void ParameterManager::getValueText (int id, char* buffer, int length)
 
     switch (id)
     {
-        case ratioId:
+        case ParameterIndex::Ratio:
         {
             formatValue (id, buffer, plainValues[id].load(), length);
 
@@ -57,8 +53,8 @@ void ParameterManager::getValueText (int id, char* buffer, int length)
             break;
         }
 
-        case attackId:
-        case releaseId:
+        case ParameterIndex::Attack:
+        case ParameterIndex::Release:
         {
             // A 1.0 to 10.0 scale rather than milliseconds. The text is cut to the buffer's length.
             const float scale = normalisedValues[id].load() * 9.0f + 1.0f;
@@ -66,10 +62,10 @@ void ParameterManager::getValueText (int id, char* buffer, int length)
             break;
         }
 
-        case mixId:
+        case ParameterIndex::Mix:
         {
             const float percent = normalisedValues[id].load() * 100.0f;
-            printInCLocale (buffer, static_cast<size_t> (length), "%d%%", paramIndex::truncate (percent));
+            printInCLocale (buffer, static_cast<size_t> (length), "%d%%", floatToInt::truncate (percent));
             break;
         }
 
@@ -81,7 +77,7 @@ void ParameterManager::getValueText (int id, char* buffer, int length)
 
 float ParameterManager::plainToNormalised (int id, float plainValue)
 {
-    if (id != ratioId)
+    if (id != ParameterIndex::Ratio)
         return vm_paramManager::plainToNormalised (id, plainValue);
 
     // Not limited to 0..1: a ratio above 1000 gives more than 1.
@@ -92,7 +88,7 @@ float ParameterManager::plainToNormalised (int id, float plainValue)
 
 float ParameterManager::normalisedToPlain (int id, float normalisedValue)
 {
-    if (id != ratioId)
+    if (id != ParameterIndex::Ratio)
         return vm_paramManager::normalisedToPlain (id, normalisedValue);
 
     const float power = std::pow (12100.0f, normalisedValue);

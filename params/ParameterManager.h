@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ParameterIndex.h"
 #include "vm_paramManager.h"
 
 /** 1 / ln 12100 in single precision: scales the Ratio curve's logarithm to 0..1. */
 extern const float ratioCurveLogScale;
 
-/** The plug-in's six parameters: 0 Ratio, 1 Attack, 2 Release, 3 Sensitivity, 4 Make-Up Gain, 5 Mix.
-    Ratio runs on an exponential curve from 1 at normalised 0 to 1000 at normalised 1. */
+/** The plug-in's six parameters, keyed by ParameterIndex: Ratio, Attack, Release, Sensitivity,
+    Make-Up Gain and Mix. Ratio runs on an exponential curve from 1 at normalised 0 to 1000 at normalised 1. */
 class ParameterManager : public vm_paramManager
 {
 public:

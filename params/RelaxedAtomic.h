@@ -26,10 +26,8 @@ struct RelaxedAtomic
         return *this;
     }
 
-    /** Reads the value. */
     T load() const noexcept { return atom.load (std::memory_order_relaxed); }
 
-    /** Writes the value. */
     void store (T newValue) noexcept { atom.store (newValue, std::memory_order_relaxed); }
 
     operator T() const noexcept { return load(); }

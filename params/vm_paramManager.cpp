@@ -1,6 +1,6 @@
 #include "vm_paramManager.h"
 
-#include "ParamIndex.h"
+#include "FloatToInt.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -487,26 +487,26 @@ float vm_paramManager::plainToScaled (int id, float plain)
         }
 
         case typeCode (ParamType::NoteDivision):
-            return noteDivisionBeats[paramIndex::division (plain)];
+            return noteDivisionBeats[floatToInt::division (plain)];
 
         case typeCode (ParamType::SyncTime):
             if (isTempoSynced (id))
-                return noteDivisionBeats[paramIndex::division (plain)];
+                return noteDivisionBeats[floatToInt::division (plain)];
             return plain;
 
         case typeCode (ParamType::SyncRate):
             if (isTempoSynced (id))
-                return 1.0f / noteDivisionBeats[paramIndex::division (plain)];
+                return 1.0f / noteDivisionBeats[floatToInt::division (plain)];
             return plain;
 
         case typeCode (ParamType::SyncTimeNormalised):
             if (isTempoSynced (id))
-                return noteDivisionBeats[paramIndex::division (plain * 15.0f)];
+                return noteDivisionBeats[floatToInt::division (plain * 15.0f)];
             return (maxValues[id] - minValues[id]) * plain + minValues[id];
 
         case typeCode (ParamType::SyncRateNormalised):
             if (isTempoSynced (id))
-                return 1.0f / noteDivisionBeats[paramIndex::division ((1.0f - plain) * 15.0f)];
+                return 1.0f / noteDivisionBeats[floatToInt::division ((1.0f - plain) * 15.0f)];
             return curveTables[id].lookup (plain);
 
         default:

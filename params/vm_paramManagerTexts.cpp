@@ -3,7 +3,7 @@
 #include "vm_paramManager.h"
 
 #include "CLocale.h"
-#include "ParamIndex.h"
+#include "FloatToInt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +60,6 @@ namespace
 //==============================================================================
 void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int length)
 {
-    // The buffer holds length bytes; with no room there is nothing to write.
     if (buffer == nullptr || length < 1)
         return;
 
@@ -79,16 +78,16 @@ void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int l
             break;
 
         case typeCode (ParamType::Integer):
-            printInCLocale (scratch, sizeof (scratch), "%4d", paramIndex::truncate (plainValue));
+            printInCLocale (scratch, sizeof (scratch), "%4d", floatToInt::truncate (plainValue));
             break;
 
         case typeCode (ParamType::NoteDivision):
-            copyDivisionName (scratch, paramIndex::division (plainToNormalised (id, plainValue) * 15.0f), length);
+            copyDivisionName (scratch, floatToInt::division (plainToNormalised (id, plainValue) * 15.0f), length);
             break;
 
         case typeCode (ParamType::SyncTime):
             if (isTempoSynced (id))
-                copyDivisionName (scratch, paramIndex::division (plainValue), length);
+                copyDivisionName (scratch, floatToInt::division (plainValue), length);
             else
                 printInCLocale (scratch, sizeof (scratch), "%4.0f", wide);
             break;
@@ -98,7 +97,7 @@ void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int l
             if (isTempoSynced (id))
             {
                 const float position = 1.0f - plainToNormalised (id, plainValue);
-                copyDivisionName (scratch, paramIndex::division (position * 15.0f), length);
+                copyDivisionName (scratch, floatToInt::division (position * 15.0f), length);
             }
             else
             {
@@ -109,7 +108,7 @@ void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int l
         case typeCode (ParamType::SyncTimeNormalised):
             if (isTempoSynced (id))
             {
-                copyDivisionName (scratch, paramIndex::division (plainToNormalised (id, plainValue) * 15.0f), length);
+                copyDivisionName (scratch, floatToInt::division (plainToNormalised (id, plainValue) * 15.0f), length);
             }
             else
             {
@@ -121,7 +120,7 @@ void vm_paramManager::formatValue (int id, char* buffer, float plainValue, int l
         case typeCode (ParamType::MidiNote):
         {
             // Note numbers below 0 have no name: they show as note 0.
-            int note = paramIndex::truncate (plainValue);
+            int note = floatToInt::truncate (plainValue);
             if (note < 0)
                 note = 0;
             printInCLocale (scratch, sizeof (scratch), "%s%d", noteNames[note % 12], note / 12 - 2);
@@ -180,12 +179,8 @@ void vm_paramManager::getValueTextCompact (int id, char* buffer, int length)
     getValueText (id, scratch.get(), length);
     scratch[static_cast<size_t> (length)] = 0;
 
-    int kept = 0;
-    for (const char* c = scratch.get(); *c != 0; ++c)
-        if (*c != ' ')
-            buffer[kept++] = *c;
-
-    buffer[kept] = 0;
+    const char* text = scratch.get();
+    *std::remove_copy (text, text + std::strlen (text), buffer, ' ') = 0;
 }
 
 void vm_paramManager::getNameText (int id, char* buffer, int length)
@@ -256,7 +251,7 @@ void vm_paramManager::getChoiceTexts (int id, std::vector<std::string>& texts)
     texts.clear();
 
     // A wide counter, so that a maximum at the top of the int range ends the loop.
-    for (long long i = paramIndex::truncate (minValues[id]); i <= paramIndex::truncate (maxValues[id]); ++i)
+    for (long long i = floatToInt::truncate (minValues[id]); i <= floatToInt::truncate (maxValues[id]); ++i)
         texts.push_back (std::to_string (i));
 }
 
@@ -301,11 +296,7 @@ bool vm_paramManager::parseNoteDivision (const char* text, int* index)
         return false;
 
     char kept[7] = {};
-    int count = 0;
-
-    for (int i = 0; i < 6 && text[i] != 0; ++i)
-        if (text[i] != ' ')
-            kept[count++] = text[i];
+    std::remove_copy (text, text + strnlen (text, 6), kept, ' ');
 
     for (int i = 0; i < 15; ++i)
     {

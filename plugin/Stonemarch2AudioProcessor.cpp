@@ -9,22 +9,6 @@
 
 namespace
 {
-// Indices of the six parameters, which are also the host parameter indices.
-enum ParameterIndex : int
-{
-    ratioIndex = 0,
-    attackIndex = 1,
-    releaseIndex = 2,
-    sensitivityIndex = 3,
-    makeUpGainIndex = 4,
-    mixIndex = 5
-};
-
-bool isParameterIndex(int index) noexcept
-{
-    return index >= 0 && index < Stonemarch2AudioProcessor::numParameters;
-}
-
 // The value texts are asked for with a length of 12, but the Attack, Release
 // and Mix texts are printed without a bound; a normalised value far outside
 // 0..1 (from a host state or a preset) prints up to 42 characters. The
@@ -138,7 +122,7 @@ int Stonemarch2AudioProcessor::getNumParameters()
 // get neutral answers instead of a new entry in the parameter model's tables.
 const juce::String Stonemarch2AudioProcessor::getParameterName(int index)
 {
-    if (!isParameterIndex(index))
+    if (!ParameterIndex::isValid(index))
         return {};
 
     return juce::String::fromUTF8(paramManager->getName(index).c_str());
@@ -146,7 +130,7 @@ const juce::String Stonemarch2AudioProcessor::getParameterName(int index)
 
 float Stonemarch2AudioProcessor::getParameter(int index)
 {
-    if (!isParameterIndex(index))
+    if (!ParameterIndex::isValid(index))
         return 0.0f;
 
     return paramManager->getNormalisedValue(index);
@@ -154,7 +138,7 @@ float Stonemarch2AudioProcessor::getParameter(int index)
 
 const juce::String Stonemarch2AudioProcessor::getParameterText(int index)
 {
-    if (!isParameterIndex(index))
+    if (!ParameterIndex::isValid(index))
         return {};
 
     char valueText[textBufferSize] = {};
@@ -169,7 +153,7 @@ const juce::String Stonemarch2AudioProcessor::getParameterText(int index)
 
 void Stonemarch2AudioProcessor::setParameter(int index, float value)
 {
-    if (isParameterIndex(index))
+    if (ParameterIndex::isValid(index))
     {
         paramManager->setNormalisedValue(index, value);
         // The DSP setting is derived from the stored value when the audio
@@ -192,22 +176,22 @@ void Stonemarch2AudioProcessor::applyPendingSettings() noexcept
         if ((mask & (1u << i)) == 0)
             continue;
 
-        if (i == mixIndex)
+        if (i == ParameterIndex::Mix)
         {
             // the smoother glides the normalised value, not the percentage
-            mixSmoother.setTarget(paramManager->getNormalisedValue(mixIndex));
+            mixSmoother.setTarget(paramManager->getNormalisedValue(ParameterIndex::Mix));
             continue;
         }
 
         const float plain = paramManager->getPlainValue(i);
         switch (i)
         {
-            case ratioIndex:       compressor.setRatio(plain); break;
+            case ParameterIndex::Ratio:       compressor.setRatio(plain); break;
             // milliseconds to seconds, in single precision
-            case attackIndex:      compressor.setAttack(plain * 0.001f); break;
-            case releaseIndex:     compressor.setRelease(plain * 0.001f); break;
-            case sensitivityIndex: compressor.setThreshold(plain); break;
-            case makeUpGainIndex:  compressor.setOutputGain(plain); break;
+            case ParameterIndex::Attack:      compressor.setAttack(plain * 0.001f); break;
+            case ParameterIndex::Release:     compressor.setRelease(plain * 0.001f); break;
+            case ParameterIndex::Sensitivity: compressor.setThreshold(plain); break;
+            case ParameterIndex::MakeUpGain:  compressor.setOutputGain(plain); break;
             default: break;
         }
     }

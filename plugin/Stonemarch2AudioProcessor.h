@@ -122,7 +122,8 @@ public:
     vmsp_envelope_follower meterFollower;
     vmsp_smoother mixSmoother;
 
-    static constexpr int numParameters = 6;
+    // The number of parameters, ParameterIndex::count under the name callers use.
+    static constexpr int numParameters = ParameterIndex::count;
 
 private:
     // Hands the setting of every parameter marked since the last call to its

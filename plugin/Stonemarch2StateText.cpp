@@ -1,36 +1,41 @@
 #include "Stonemarch2StateText.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <locale>
-#include <sstream>
 
 namespace stonemarch
 {
+namespace
+{
+// The float widened to double in C's %.<significantDigits>g form, which is
+// the standard stream's default float format at that precision in the classic
+// locale. Not juce::String(double): it formats through a stream with the
+// process's global locale, and a host that installs one with a decimal comma
+// would have "0,5" saved, which reads back as 0. std::to_chars never looks at
+// a locale.
+juce::String generalFormat(float value, int significantDigits)
+{
+    // "-1.2345678901234567890e-45" and the like: 26 characters at most.
+    char text[48];
+    const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
+                                      std::chars_format::general, significantDigits);
+    return juce::String(text, static_cast<size_t>(result.ptr - text));
+}
+} // namespace
+
 juce::String stateValueText(float value)
 {
-    // The standard stream's default format with its default precision of 6,
-    // in the classic locale. juce::String(double) formats through a stream
-    // that takes the process's global locale, and a host that installs one
-    // with a decimal comma would have the values saved as "0,5", read back
-    // as 0.
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << static_cast<double>(value);
-    return juce::String(stream.str());
+    // The standard stream's default precision of 6.
+    return generalFormat(value, 6);
 }
 
 juce::String presetValueText(float value)
 {
-    // A stream in the default float format with precision 20 writes exactly
-    // what %.20g writes; the classic locale keeps the decimal point a '.'.
-    std::ostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream.precision(20);
-    stream << static_cast<double>(value);
-    return juce::String(stream.str());
+    // 20 significant digits always read back as the same float.
+    return generalFormat(value, 20);
 }
 
 double readLeadingNumber(const juce::String& text)

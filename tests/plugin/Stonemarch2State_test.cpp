@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -405,8 +408,7 @@ TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
     EXPECT_TRUE(std::signbit(value));
 }
 
-//==============================================================================
-namespace
+//=======================================================================namespace
 {
 std::string repeated(const std::string& part, int count)
 {
@@ -513,3 +515,132 @@ TEST(HostStateChildrenMany, AreAllAppliedInOrder)
     EXPECT_EQ(p.getParameter(3), 0.75f);
     EXPECT_TRUE(p.parametersChanged.load());
 }
+=======
+// The number texts of the host state (6 significant digits) and of the preset
+// files (20) are written as a classic-locale stream in its default float format
+// writes them, byte for byte, for every kind of float.
+namespace
+{
+std::string classicStreamText(float value, int precision)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(precision);
+    stream << static_cast<double>(value);
+    return stream.str();
+}
+
+float floatFromBits(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+std::uint32_t bitsOfFloat(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// count consecutive bit patterns from first on, both signs
+std::vector<float> patternRun(std::uint32_t first, std::uint32_t count)
+{
+    std::vector<float> values;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        values.push_back(floatFromBits(first + i));
+        values.push_back(floatFromBits((first + i) ^ 0x80000000u));
+    }
+    return values;
+}
+
+std::vector<float> spreadOverAllPatterns()
+{
+    // An odd step visits every exponent, sign and mantissa region alike.
+    std::vector<float> values;
+    for (std::uint32_t k = 0; k < (1u << 17); ++k)
+        values.push_back(floatFromBits(k * 0x9E3779B1u));
+    return values;
+}
+
+std::vector<float> specials()
+{
+    using limits = std::numeric_limits<float>;
+    return { 0.0f, -0.0f, limits::denorm_min(), -limits::denorm_min(), limits::min(), -limits::min(),
+             std::nextafter(limits::min(), 0.0f), limits::max(), -limits::max(), limits::infinity(),
+             -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN(), floatFromBits(0x7f800001u),
+             floatFromBits(0xff800001u), floatFromBits(0x7fffffffu), floatFromBits(0xffffffffu), 1.0f, 0.5f,
+             1.0f / 3.0f, 0.00001f, 0.1234567f };
+}
+
+std::vector<float> aroundPowersOfTen()
+{
+    // The float nearest each power of ten and its neighbours: where the digits
+    // carry into a new place and where %g switches to exponent form (1e-4 and
+    // 1e6 at 6 digits).
+    std::vector<float> values;
+    for (int exponent = -45; exponent <= 38; ++exponent)
+    {
+        const float nearest = static_cast<float>(std::pow(10.0L, exponent));
+        const std::uint32_t bits = bitsOfFloat(nearest);
+        for (std::uint32_t b = bits - 3; b <= bits + 3; ++b)
+        {
+            values.push_back(floatFromBits(b));
+            values.push_back(-floatFromBits(b));
+        }
+    }
+    return values;
+}
+
+struct NumberTextSample
+{
+    const char* name;
+    std::vector<float> values;
+};
+
+// the sample's name in test listings, not its bytes
+void PrintTo(const NumberTextSample& sample, std::ostream* os)
+{
+    *os << sample.name;
+}
+} // namespace
+
+class StateNumberTexts : public ::testing::TestWithParam<NumberTextSample>
+{
+};
+
+TEST_P(StateNumberTexts, AreWhatAClassicLocaleStreamWrites)
+{
+    int failures = 0;
+    for (float value : GetParam().values)
+    {
+        const std::string hostState = stonemarch::stateValueText(value).toStdString();
+        const std::string preset = stonemarch::presetValueText(value).toStdString();
+        const std::string expectedHostState = classicStreamText(value, 6);
+        const std::string expectedPreset = classicStreamText(value, 20);
+
+        if (hostState != expectedHostState || preset != expectedPreset)
+        {
+            ADD_FAILURE() << "bits 0x" << std::hex << bitsOfFloat(value) << std::dec << ": host state \""
+                          << hostState << "\" (expected \"" << expectedHostState << "\"), preset \"" << preset
+                          << "\" (expected \"" << expectedPreset << "\")";
+            if (++failures == 10)
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floats, StateNumberTexts,
+    ::testing::Values(NumberTextSample { "Specials", specials() },
+                      NumberTextSample { "AroundPowersOfTen", aroundPowersOfTen() },
+                      NumberTextSample { "Subnormals", patternRun(0x00000000u, 1u << 14) },
+                      NumberTextSample { "SmallestNormals", patternRun(0x00800000u - (1u << 10), 1u << 12) },
+                      // integers and halves above a million: ties at the 7th digit
+                      NumberTextSample { "TiesAtTheSeventhDigit", patternRun(bitsOfFloat(1000000.0f), 1u << 14) },
+                      NumberTextSample { "JustBelowOne", patternRun(bitsOfFloat(1.0f) - (1u << 13), 1u << 13) },
+                      NumberTextSample { "Largest", patternRun(0x7f800000u - (1u << 12), 1u << 12) },
+                      NumberTextSample { "SpreadOverAllPatterns", spreadOverAllPatterns() }),
+    [](const ::testing::TestParamInfo<NumberTextSample>& info) { return std::string(info.param.name); });

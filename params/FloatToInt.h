@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 
-namespace paramIndex
+/** Float to int conversions that stay defined for every float: NaN, infinities and values
+    beyond the int range included. */
+namespace floatToInt
 {
     /** Truncates toward zero like a cast to int, but saturates instead of overflowing; NaN gives 0. */
     inline int truncate (float x) noexcept
