@@ -408,7 +408,8 @@ TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
     EXPECT_TRUE(std::signbit(value));
 }
 
-//=======================================================================namespace
+//==============================================================================
+namespace
 {
 std::string repeated(const std::string& part, int count)
 {
@@ -515,7 +516,6 @@ TEST(HostStateChildrenMany, AreAllAppliedInOrder)
     EXPECT_EQ(p.getParameter(3), 0.75f);
     EXPECT_TRUE(p.parametersChanged.load());
 }
-=======
 // The number texts of the host state (6 significant digits) and of the preset
 // files (20) are written as a classic-locale stream in its default float format
 // writes them, byte for byte, for every kind of float.
