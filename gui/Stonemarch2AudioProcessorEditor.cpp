@@ -125,7 +125,7 @@ void Stonemarch2AudioProcessorEditor::setUpSliders()
     auto& parameters = *processor.paramManager;
 
     // Slider i controls parameter i.
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ParameterIndex::count; ++i)
     {
         auto& slider = sliders[i];
         addAndMakeVisible(slider);
@@ -211,11 +211,12 @@ void Stonemarch2AudioProcessorEditor::resized()
     const int sliderStep = static_cast<int>(85.0f * s);
     const int meterGap = static_cast<int>(155.0f * s);
     int x = static_cast<int>(25.0f * s);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ParameterIndex::count; ++i)
     {
         if (i > 0)
             x += sliderStep;
-        if (i == 3)
+        // the meter sits between the Release and Sensitivity columns
+        if (i == ParameterIndex::Sensitivity)
             x += meterGap;
         sliders[i].setBounds(x, sliderY, sliderSize, sliderSize);
     }
@@ -237,7 +238,7 @@ void Stonemarch2AudioProcessorEditor::timerCallback()
     // reload raises it again and is picked up by the next tick.
     if (processor.parametersChanged.exchange(false))
     {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < ParameterIndex::count; ++i)
             sliders[i].setValue(sliderValueFor(processor.paramManager->getNormalisedValue(i)),
                                 juce::dontSendNotification);
     }
@@ -348,7 +349,7 @@ juce::Point<float> Stonemarch2AudioProcessorEditor::paintParameterTexts(juce::Gr
     float x = 25.0f * s;
     float y = 140.0f * s;
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ParameterIndex::count; ++i)
     {
         g.setColour(darkGreyColour);
         g.drawText(revealed(processor.getParameterName(i), textCount),
@@ -359,7 +360,7 @@ juce::Point<float> Stonemarch2AudioProcessorEditor::paintParameterTexts(juce::Gr
                    juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
         x = x + 85.0f * s;
         y = y - 13.0f * s;
-        if (i == 2)
+        if (i == ParameterIndex::Release)
             x = x + 155.0f * s;
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE

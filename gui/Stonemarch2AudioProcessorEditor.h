@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "CustomLookAndFeel.h"
+#include "ParameterIndex.h"
 #include "vmAboutSplash.h"
 #include "vmPresetButton.h"
 #include "vmSlider.h"
@@ -62,7 +63,7 @@ private:
     juce::Typeface::Ptr labelTypeface;
     juce::File factoryPresetFolder;
     juce::File userPresetFolder;
-    vmSlider sliders[6];
+    vmSlider sliders[ParameterIndex::count];
     juce::PopupMenu presetMenu;
     juce::Array<juce::File> presetFiles;
     juce::String clipboardText;

@@ -10,7 +10,7 @@ inline std::vector<float> allValues(Stonemarch2AudioProcessor& p)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     std::vector<float> v;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ParameterIndex::count; ++i)
         v.push_back(p.getParameter(i));
     return v;
 #pragma GCC diagnostic pop
