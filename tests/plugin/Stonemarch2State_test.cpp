@@ -186,7 +186,7 @@ class RefusedHostState : public ::testing::TestWithParam<RefusedCase>
 {
 };
 
-TEST_P(RefusedHostState, ChangesNothingAndLeavesTheFlagAlone)
+TEST_P(RefusedHostState, ChangesNothingAndAGoodStateAppliesAfterwards)
 {
     Stonemarch2AudioProcessor p;
     prepare(p);
@@ -194,6 +194,11 @@ TEST_P(RefusedHostState, ChangesNothingAndLeavesTheFlagAlone)
     applyState(p, GetParam().bytes);
     EXPECT_EQ(allValues(p), before);
     EXPECT_FALSE(p.parametersChanged.load());
+
+    applyState(p, block("<Root><0>0.5</0><5>0.75</5></Root>"));
+    EXPECT_EQ(p.getParameter(0), 0.5f);
+    EXPECT_EQ(p.getParameter(5), 0.75f);
+    EXPECT_TRUE(p.parametersChanged.load());
 }
 
 namespace
@@ -472,26 +477,7 @@ std::vector<RefusedCase> hostileCases()
 }
 } // namespace
 
-class HostileHostState : public ::testing::TestWithParam<RefusedCase>
-{
-};
-
-TEST_P(HostileHostState, IsRefusedAndAGoodStateAppliesAfterwards)
-{
-    Stonemarch2AudioProcessor p;
-    prepare(p);
-    const auto before = allValues(p);
-    applyState(p, GetParam().bytes);
-    EXPECT_EQ(allValues(p), before);
-    EXPECT_FALSE(p.parametersChanged.load());
-
-    applyState(p, block("<Root><0>0.5</0><5>0.75</5></Root>"));
-    EXPECT_EQ(p.getParameter(0), 0.5f);
-    EXPECT_EQ(p.getParameter(5), 0.75f);
-    EXPECT_TRUE(p.parametersChanged.load());
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocks, HostileHostState, ::testing::ValuesIn(hostileCases()),
+INSTANTIATE_TEST_SUITE_P(Hostile, RefusedHostState, ::testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostStateNesting, UpToTheLimitIsAppliedWithTheTextJoined)
