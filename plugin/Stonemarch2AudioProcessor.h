@@ -148,3 +148,11 @@ private:
 // common application data folder they live in. An empty File when that folder
 // does not exist; neither creates nor checks the folder returned.
 juce::File getPresetFolder(int kind);
+
+// Test seam, for test programs only: getPresetFolder then takes base in place
+// of the common application data folder, so that tests which open an editor
+// (whose constructor creates the preset folders) never write to the machine's
+// own folder. An empty File goes back to the real folder. The plug-in itself
+// never calls this, and nothing from outside (no setting, no environment
+// variable) can reach it. Message thread only, like getPresetFolder.
+void setPresetFolderBaseForTests(const juce::File& base);

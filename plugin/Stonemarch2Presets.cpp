@@ -220,10 +220,28 @@ void Stonemarch2AudioProcessor::applyPresetXml(const juce::XmlElement& element)
     parametersChanged.store(true, std::memory_order_relaxed);
 }
 
+namespace
+{
+// Set only by test programs (setPresetFolderBaseForTests); empty in the plug-in.
+juce::File& presetFolderBaseForTests()
+{
+    static juce::File base;
+    return base;
+}
+}
+
+void setPresetFolderBaseForTests(const juce::File& base)
+{
+    presetFolderBaseForTests() = base;
+}
+
 juce::File getPresetFolder(int kind)
 {
     juce::File result;
-    const juce::File base = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory);
+    const juce::File& testBase = presetFolderBaseForTests();
+    const juce::File base = testBase != juce::File()
+                                ? testBase
+                                : juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory);
 
     if (base.getFullPathName().isNotEmpty() && base.exists())
     {

@@ -22,18 +22,22 @@ cmake --build build-test-tsan --parallel "$jobs" --target Stonemarch2Concurrency
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     build-test-tsan/tests/plugin/Stonemarch2ConcurrencyStress_test
 
-echo "== fuzzing the host state and the preset text (60 s each)"
-# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the two
+echo "== fuzzing the host state, the preset text and the preset file (60 s each)"
+# libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the
 # fuzz targets are built. New inputs go to a scratch copy, not the seed corpus.
+# The preset file holds the same XML as the preset text and shares its
+# dictionary.
 fuzz_flags="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSTONEMARCH_SANITIZER=address,undefined -DSTONEMARCH_BUILD_FUZZERS=ON -DSTONEMARCH_COPY_PLUGIN=OFF \
     "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags"
-cmake --build build-test-fuzz --parallel "$jobs" --target fuzz_host_state fuzz_preset_text
-for fuzzer in host_state preset_text; do
+cmake --build build-test-fuzz --parallel "$jobs" --target fuzz_host_state fuzz_preset_text fuzz_preset_file
+for fuzzer in host_state preset_text preset_file; do
+    dict=tests/fuzz/$fuzzer.dict
+    if [[ $fuzzer == preset_file ]]; then dict=tests/fuzz/preset_text.dict; fi
     scratch=$(mktemp -d)
     build-test-fuzz/tests/fuzz/fuzz_$fuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
-        -dict=tests/fuzz/$fuzzer.dict -artifact_prefix="$scratch/" \
+        -dict="$dict" -artifact_prefix="$scratch/" \
         "$scratch" tests/fuzz/corpus/$fuzzer
     rm -rf "$scratch"
 done

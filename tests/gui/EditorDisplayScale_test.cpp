@@ -10,7 +10,7 @@ namespace
 {
 using Access = EditorTestAccess;
 
-const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
+const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new TemporaryPresetFolderBase());
 
 struct DisplayCase
 {

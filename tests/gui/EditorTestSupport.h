@@ -6,7 +6,7 @@
 
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2AudioProcessorEditor.h"
-#include "RealPresetFolderGuard.h"
+#include "TemporaryPresetFolderBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -15,7 +15,7 @@ namespace
 {
 using Access = EditorTestAccess;
 
-const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
+const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new TemporaryPresetFolderBase());
 
 // The background shader's colour (8-bit) at a point of the editor, for an
 // editor whose framebuffer has one pixel per unit: the shader's position runs

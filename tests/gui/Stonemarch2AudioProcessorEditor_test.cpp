@@ -29,7 +29,8 @@ namespace
 {
 using Access = EditorTestAccess;
 
-const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
+const auto* const folderBase
+    = static_cast<TemporaryPresetFolderBase*>(::testing::AddGlobalTestEnvironment(new TemporaryPresetFolderBase()));
 
 struct Bounds
 {
@@ -158,14 +159,20 @@ TEST(EditorLayout, TheCornerKeepsTheAspectRatioWithinTheSizeLimits)
 
 TEST(EditorPresetFolders, OpeningTheEditorCreatesBothPresetFolders)
 {
-    // The real folders: the environment above removes them again if this
-    // program made them.
+    // Under the temporary folder that stands in for the common application
+    // data folder (the environment above), where nothing exists beforehand.
+    const auto factory = folderBase->get().getChildFile("Audio Velmora/SM2/Presets/Factory");
+    const auto user = folderBase->get().getChildFile("Audio Velmora/SM2/Presets/User");
+    factory.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
+    ASSERT_FALSE(factory.exists());
+    ASSERT_FALSE(user.exists());
+
     Stonemarch2AudioProcessor processor;
     Stonemarch2AudioProcessorEditor editor(processor);
-    EXPECT_EQ(Access::factoryPresetFolder(editor), getPresetFolder(0));
-    EXPECT_EQ(Access::userPresetFolder(editor), getPresetFolder(1));
-    EXPECT_TRUE(getPresetFolder(0).isDirectory());
-    EXPECT_TRUE(getPresetFolder(1).isDirectory());
+    EXPECT_EQ(Access::factoryPresetFolder(editor), factory);
+    EXPECT_EQ(Access::userPresetFolder(editor), user);
+    EXPECT_TRUE(factory.isDirectory());
+    EXPECT_TRUE(user.isDirectory());
 }
 
 // ---------------------------------------------------------------- timer

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace hosttest
 {
@@ -159,6 +162,33 @@ long firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 void runMessageLoop(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+bool hasPrivateOptFolder()
+{
+    // Each line of mountinfo: id, parent id, device, root, mount point,
+    // options, optional fields, "-", file system type, source, options. Of
+    // several mounts on /opt the last one is the one seen.
+    std::ifstream mounts("/proc/self/mountinfo");
+    bool isPrivate = false;
+    std::string line;
+    while (std::getline(mounts, line))
+    {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        fields >> id >> parent >> device >> root >> mountPoint;
+        if (mountPoint != "/opt")
+            continue;
+
+        const auto separator = line.find(" - ");
+        if (separator == std::string::npos)
+            continue;
+        std::istringstream tail(line.substr(separator + 3));
+        std::string type, source;
+        tail >> type >> source;
+        isPrivate = type == "tmpfs" && source == "stonemarch-test-opt";
+    }
+    return isPrivate;
 }
 } // namespace hosttest
 

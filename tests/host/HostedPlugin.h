@@ -52,6 +52,10 @@ long firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 
 // Runs the message loop for the given time.
 void runMessageLoop(int milliseconds);
+
+// True when /opt is the private tmpfs that with_private_opt.sh mounts for this
+// program, so that whatever the bundle creates there vanishes with it.
+bool hasPrivateOptFolder();
 } // namespace hosttest
 
 namespace hosttest

@@ -3,7 +3,6 @@
 // its output against the same processor run in-process.
 
 #include "HostedPlugin.h"
-#include "RealPresetFolderGuard.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,6 @@ using namespace hosttest;
 
 namespace
 {
-// The hosted editor creates the preset folders of this machine.
-const auto* const folderGuard = ::testing::AddGlobalTestEnvironment(new RealPresetFolderGuard());
-
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
 
@@ -440,6 +436,12 @@ TEST(HostedEditor, OpensThePluginsOwnEditorAt700By220)
     ASSERT_NE(display, nullptr) << "no display: run the test under Xvfb";
     ASSERT_EQ(display->dpi, 96.0) << "the virtual display is not at 96 dpi";
 
+    // The editor creates its preset folders under /opt. The bundle carries
+    // its own copy of the plug-in's code, out of the test's reach, so the
+    // editor opens only where /opt is this program's own private one.
+    if (!hasPrivateOptFolder())
+        GTEST_SKIP() << "no private /opt (run through with_private_opt.sh): the editor would create folders in the real one";
+
     auto instance = loadHostedPlugin(defaultRate, defaultBlock);
     ASSERT_NE(instance, nullptr);
     ASSERT_TRUE(instance->hasEditor());
@@ -460,6 +462,9 @@ TEST(HostedEditor, OpensThePluginsOwnEditorAt700By220)
     EXPECT_EQ(editor->getWidth(), 700);
     EXPECT_EQ(editor->getHeight(), 220);
     EXPECT_EQ(instance->getActiveEditor(), editor.get());
+    // The bundle's editor made its folders in the private /opt.
+    EXPECT_TRUE(juce::File("/opt/Audio Velmora/SM2/Presets/Factory").isDirectory());
+    EXPECT_TRUE(juce::File("/opt/Audio Velmora/SM2/Presets/User").isDirectory());
 
     window.removeChildComponent(editor.get());
     editor.reset();

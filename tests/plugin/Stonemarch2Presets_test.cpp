@@ -655,15 +655,62 @@ TEST(PresetElementApply, NotifiesTheHostOfEachValueAndOfTheChange)
 }
 
 //==============================================================================
-TEST(PresetFolders, LieUnderTheCommonApplicationDataFolder)
+// The machine's own location, asked without creating anything there. (Tests
+// that open an editor point the folders at a temporary folder instead.)
+TEST(PresetFolders, AnswerTheRealLocationUnderOptWithoutCreatingIt)
 {
-    const auto base = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory);
-    if (!base.exists())
-        GTEST_SKIP() << "no common application data folder here";
+    const juce::File commonData("/opt");
+    ASSERT_EQ(juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory), commonData);
+    if (!commonData.isDirectory())
+        GTEST_SKIP() << "no /opt on this machine";
 
-    EXPECT_EQ(getPresetFolder(0).getFullPathName(), base.getFullPathName() + "/Audio Velmora/SM2/Presets/Factory");
-    EXPECT_EQ(getPresetFolder(1).getFullPathName(), base.getFullPathName() + "/Audio Velmora/SM2/Presets/User");
-    EXPECT_EQ(getPresetFolder(2), base);
+    const auto maker = commonData.getChildFile("Audio Velmora");
+    const bool makerExisted = maker.exists();
+
+    EXPECT_EQ(getPresetFolder(0).getFullPathName(), "/opt/Audio Velmora/SM2/Presets/Factory");
+    EXPECT_EQ(getPresetFolder(1).getFullPathName(), "/opt/Audio Velmora/SM2/Presets/User");
+    EXPECT_EQ(getPresetFolder(2), commonData);
     EXPECT_EQ(getPresetFolder(3), juce::File());
     EXPECT_EQ(getPresetFolder(-1), juce::File());
+    EXPECT_EQ(maker.exists(), makerExisted);
+}
+
+// The common folder pointed elsewhere, as the editor tests do.
+class PresetFolderBase : public PresetFolder
+{
+protected:
+    void TearDown() override
+    {
+        setPresetFolderBaseForTests({});
+        PresetFolder::TearDown();
+    }
+};
+
+TEST_F(PresetFolderBase, FoldersLieUnderTheFolderGivenInPlaceOfTheCommonOneAndAreNotCreated)
+{
+    setPresetFolderBaseForTests(folder);
+
+    EXPECT_EQ(getPresetFolder(0), folder.getChildFile("Audio Velmora/SM2/Presets/Factory"));
+    EXPECT_EQ(getPresetFolder(1), folder.getChildFile("Audio Velmora/SM2/Presets/User"));
+    EXPECT_EQ(getPresetFolder(2), folder);
+    EXPECT_EQ(getPresetFolder(3), juce::File());
+    EXPECT_FALSE(folder.getChildFile("Audio Velmora").exists());
+}
+
+TEST_F(PresetFolderBase, AMissingCommonFolderGivesAnEmptyFileForEveryKind)
+{
+    const auto missing = folder.getChildFile("missing");
+    setPresetFolderBaseForTests(missing);
+
+    for (int kind : { 0, 1, 2 })
+        EXPECT_EQ(getPresetFolder(kind), juce::File()) << "kind " << kind;
+    EXPECT_FALSE(missing.exists());
+}
+
+TEST_F(PresetFolderBase, AnEmptyFileGoesBackToTheRealCommonFolder)
+{
+    setPresetFolderBaseForTests(folder);
+    setPresetFolderBaseForTests({});
+
+    EXPECT_EQ(getPresetFolder(2), juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory));
 }
