@@ -42,7 +42,7 @@ gl_tests='^(EditorWindow_test|BackgroundShader_test|HostedPlugin_test)$'
 ASAN_OPTIONS="detect_leaks=1" \
     ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" -E "$gl_tests"
 ASAN_OPTIONS="detect_leaks=0" \
-    ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" -R "$gl_tests"
+    ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" --no-tests=error -R "$gl_tests"
 unset UBSAN_OPTIONS
 
 echo "== fuzzing the host state and the preset text (60 s each)"
