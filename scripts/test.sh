@@ -22,6 +22,29 @@ cmake --build build-test-tsan --parallel "$jobs" --target Stonemarch2Concurrency
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     build-test-tsan/tests/plugin/Stonemarch2ConcurrencyStress_test
 
+echo "== the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Everything of the first stage, bundle, host test and benchmark smoke run
+# included, built with clang like the other sanitizer stages (the bundle takes
+# the sanitizer runtime from the test program that loads it; see
+# cmake/StonemarchSanitizers.cmake). Any UBSan report ends its test as failed.
+CC=clang CXX=clang++ cmake -S . -B build-test-asan -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSTONEMARCH_SANITIZER=address,undefined -DSTONEMARCH_BUILD_TESTS=ON -DSTONEMARCH_BUILD_BENCH=ON \
+    -DSTONEMARCH_COPY_PLUGIN=OFF
+cmake --build build-test-asan --parallel "$jobs"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+# LeakSanitizer stays on, except for the three programs that create an OpenGL
+# context (the editor's background). JUCE 7.0.5's X11 GL context never frees
+# the XVisualInfo it gets from glXGetVisualFromFBConfig, and two blocks that
+# point at each other stay behind in a library that is unloaded before the leak
+# report (by all signs Mesa's software GL driver), so their frames have no names
+# a suppression could match. Address and UB checks stay on for them.
+gl_tests='^(EditorWindow_test|BackgroundShader_test|HostedPlugin_test)$'
+ASAN_OPTIONS="detect_leaks=1" \
+    ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" -E "$gl_tests"
+ASAN_OPTIONS="detect_leaks=0" \
+    ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" --no-tests=error -R "$gl_tests"
+unset UBSAN_OPTIONS
+
 echo "== fuzzing the host state, the preset text and the preset file (60 s each)"
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the
 # fuzz targets are built. New inputs go to a scratch copy, not the seed corpus.
