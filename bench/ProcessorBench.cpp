@@ -153,11 +153,8 @@ std::unique_ptr<Stonemarch2AudioProcessor> makeProcessor(int numChannels, int bl
 // Runs subject and floor alternately (the order swapped every iteration) and
 // sets the counters; the benchmark's own time is the subject's.
 template <typename Subject>
-void measureAgainstFloor(benchmark::State& state,
-                         const juce::AudioBuffer<float>& signal,
-                         juce::AudioBuffer<float>& work,
-                         Subject&& subject,
-                         stonemarch::FloorLoop& floor)
+void measureAgainstFloor(benchmark::State& state, const juce::AudioBuffer<float>& signal,
+                         juce::AudioBuffer<float>& work, Subject&& subject, stonemarch::FloorLoop& floor)
 {
     double subjectSeconds = 0.0;
     double floorSeconds = 0.0;
@@ -227,7 +224,8 @@ void LoudThenSilenceVsFloor(benchmark::State& state)
     timePass(work, loud, runProcessor);
     timePass(work, loud, runTheFloor);
 
-    const juce::AudioBuffer<float> silence = [&] {
+    const juce::AudioBuffer<float> silence = [&]
+    {
         juce::AudioBuffer<float> s(numChannels, signalLength);
         s.clear();
         return s;
@@ -283,7 +281,8 @@ void JuceChainVsFloor(benchmark::State& state)
 
     measureAgainstFloor(
         state, signal, work,
-        [&](juce::AudioBuffer<float>& b) {
+        [&](juce::AudioBuffer<float>& b)
+        {
             juce::dsp::AudioBlock<float> block(b);
             juce::dsp::ProcessContextReplacing<float> context(block);
             mixer.pushDrySamples(block);

@@ -12,7 +12,8 @@ float piOver(float sampleRate)
 } // namespace
 
 vmsp_filter_allpass_first_order::vmsp_filter_allpass_first_order() noexcept
-    : piOverSampleRate(piOver(sampleRate)), allpassCoeff(0.0f)
+    : piOverSampleRate(piOver(sampleRate)),
+      allpassCoeff(0.0f)
 {
     updateCoefficients();
 }
@@ -33,7 +34,10 @@ void vmsp_filter_allpass_first_order::updateCoefficients()
 }
 
 vmsp_filter_allpass_second_order::vmsp_filter_allpass_second_order() noexcept
-    : c1(0.0f), c2(0.0f), s1(0.0f), s2(0.0f)
+    : c1(0.0f),
+      c2(0.0f),
+      s1(0.0f),
+      s2(0.0f)
 {
     updateCoefficients();
 }

@@ -5,9 +5,19 @@
 #include <cstring>
 
 vmsp_filter_band_pass::vmsp_filter_band_pass() noexcept
-    : w0(0.0f), b0(0.0f), b2(0.0f), a1(0.0f), a2(0.0f),
-      cosW0(0.0f), alpha(0.0f), a0(0.0f), sinW0(0.0f),
-      x1(0.0f), x2(0.0f), y2(0.0f), y1(0.0f)
+    : w0(0.0f),
+      b0(0.0f),
+      b2(0.0f),
+      a1(0.0f),
+      a2(0.0f),
+      cosW0(0.0f),
+      alpha(0.0f),
+      a0(0.0f),
+      sinW0(0.0f),
+      x1(0.0f),
+      x2(0.0f),
+      y2(0.0f),
+      y1(0.0f)
 {
     q = 0.01f;
     updateCoefficients();
@@ -55,8 +65,7 @@ void vmsp_filter_band_pass::setQ(float newQ)
 void vmsp_filter_band_pass::updateCoefficients()
 {
     // The angle in double precision, rounded to float.
-    w0 = static_cast<float>(static_cast<double>(frequency) * 6.283185307179586
-                            / static_cast<double>(sampleRate));
+    w0 = static_cast<float>(static_cast<double>(frequency) * 6.283185307179586 / static_cast<double>(sampleRate));
     cosW0 = std::cos(w0);
     sinW0 = std::sin(w0);
     alpha = sinW0 / ((q + 0.01f) / 0.01f);

@@ -6,10 +6,20 @@
 // below are kept on purpose, since they decide the rounding.
 
 vmsp_filter_biquad::vmsp_filter_biquad() noexcept
-    : a1(0.0f), a2(0.0f), b0(0.0f), b1(0.0f), b2(0.0f),
+    : a1(0.0f),
+      a2(0.0f),
+      b0(0.0f),
+      b1(0.0f),
+      b2(0.0f),
       state {},
-      gainDb(0.0f), slope(1.0f), shelfA(1.0f),
-      w0(0.0f), cosW0(0.0f), sinW0(0.0f), alpha(0.0f), beta(0.0f)
+      gainDb(0.0f),
+      slope(1.0f),
+      shelfA(1.0f),
+      w0(0.0f),
+      cosW0(0.0f),
+      sinW0(0.0f),
+      alpha(0.0f),
+      beta(0.0f)
 {
     vmsp_filter_biquad::updateCoefficients();
 }
@@ -63,8 +73,7 @@ void vmsp_filter_biquad::updateCoefficients()
 
 void vmsp_filter_biquad::updateAngle()
 {
-    w0 = static_cast<float>(static_cast<double>(frequency) * 6.283185307179586
-                            / static_cast<double>(sampleRate));
+    w0 = static_cast<float>(static_cast<double>(frequency) * 6.283185307179586 / static_cast<double>(sampleRate));
     cosW0 = std::cos(w0);
     sinW0 = std::sin(w0);
 }
@@ -175,10 +184,17 @@ void vmsp_filter_biquad_multimode::updateCoefficients()
     vmsp_filter_biquad::updateCoefficients();
     switch (filterType)
     {
-        case 0: setLowPassCoefficients(); break;
-        case 1: setHighPassCoefficients(); break;
-        case 2: setBandPassCoefficients(); break;
-        default: break;
+        case 0:
+            setLowPassCoefficients();
+            break;
+        case 1:
+            setHighPassCoefficients();
+            break;
+        case 2:
+            setBandPassCoefficients();
+            break;
+        default:
+            break;
     }
 }
 

@@ -6,11 +6,17 @@
 
 vmsp_filter_butterworth::vmsp_filter_butterworth(float hz) noexcept
     : vmsp_filter(hz),
-      b0(0.0), b1(0.0), b2(0.0),
-      a1(0.0), a2(0.0),
-      omega(0.0), warp(0.0),
-      y1(0.0f), y2(0.0f),
-      x1(0.0f), x2(0.0f)
+      b0(0.0),
+      b1(0.0),
+      b2(0.0),
+      a1(0.0),
+      a2(0.0),
+      omega(0.0),
+      warp(0.0),
+      y1(0.0f),
+      y2(0.0f),
+      x1(0.0f),
+      x2(0.0f)
 {
     // Deliberately this class's version, even for a first-order filter under
     // construction: b0, b1 and a1 stay 0 until the first update.

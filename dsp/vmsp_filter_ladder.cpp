@@ -2,9 +2,18 @@
 
 vmsp_filter_ladder::vmsp_filter_ladder() noexcept
     : cutoffNormalised(0.0),
-      in1(0.0), in2(0.0), in3(0.0), in4(0.0),
-      out1(0.0), out2(0.0), out3(0.0), out4(0.0),
-      tunedCutoff(0.0), feedbackGain(0.0), stageFeedback(0.0), cutoffPow4(0.0),
+      in1(0.0),
+      in2(0.0),
+      in3(0.0),
+      in4(0.0),
+      out1(0.0),
+      out2(0.0),
+      out3(0.0),
+      out4(0.0),
+      tunedCutoff(0.0),
+      feedbackGain(0.0),
+      stageFeedback(0.0),
+      cutoffPow4(0.0),
       // Far below anything audible, far above double's subnormal range.
       offset(1.0e-20)
 {

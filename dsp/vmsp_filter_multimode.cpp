@@ -1,7 +1,9 @@
 #include "vmsp_filter_multimode.h"
 
 vmsp_filter_multimode::vmsp_filter_multimode() noexcept
-    : outputs {}, state {}, selectedOutput(&outputs[0])
+    : outputs {},
+      state {},
+      selectedOutput(&outputs[0])
 {
 }
 

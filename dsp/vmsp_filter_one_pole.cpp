@@ -16,7 +16,9 @@ float poleRadius(float hz, float inverseSampleRate)
 } // namespace
 
 vmsp_filter_one_pole_low_pass::vmsp_filter_one_pole_low_pass() noexcept
-    : pole(0.0f), b0(0.0f), b1(0.0f)
+    : pole(0.0f),
+      b0(0.0f),
+      b1(0.0f)
 {
     updateCoefficients();
 }
@@ -31,8 +33,13 @@ void vmsp_filter_one_pole_low_pass::updateCoefficients()
 }
 
 vmsp_filter_one_pole_high_shelf::vmsp_filter_one_pole_high_shelf() noexcept
-    : pole(0.0f), b0(0.0f), b1(0.0f),
-      gainDb(0.0f), poleFrequency(0.0f), zeroFrequency(0.0f), shelfScale(0.0f)
+    : pole(0.0f),
+      b0(0.0f),
+      b1(0.0f),
+      gainDb(0.0f),
+      poleFrequency(0.0f),
+      zeroFrequency(0.0f),
+      shelfScale(0.0f)
 {
     updateCoefficients();
 }
@@ -65,7 +72,11 @@ void vmsp_filter_one_pole_high_shelf::updateCoefficients()
 }
 
 vmsp_filter_one_pole_low_shelf::vmsp_filter_one_pole_low_shelf() noexcept
-    : pole(0.0f), zero(0.0f), gainDb(0.0f), poleFrequency(0.0f), zeroFrequency(0.0f)
+    : pole(0.0f),
+      zero(0.0f),
+      gainDb(0.0f),
+      poleFrequency(0.0f),
+      zeroFrequency(0.0f)
 {
     updateCoefficients();
 }

@@ -1,9 +1,13 @@
 #include "vmsp_filter_second_order_section.h"
 
 vmsp_filter_second_order_section::vmsp_filter_second_order_section() noexcept
-    : feedback1(0.0f), feedback2(0.0f),
-      outCoeff0(0.0f), outCoeff1(0.0f), inputCoeff(0.0f),
-      s1(0.0f), s2(0.0f)
+    : feedback1(0.0f),
+      feedback2(0.0f),
+      outCoeff0(0.0f),
+      outCoeff1(0.0f),
+      inputCoeff(0.0f),
+      s1(0.0f),
+      s2(0.0f)
 {
 }
 

@@ -3,7 +3,10 @@
 #include <cmath>
 
 vmsp_filter_tpt_one_pole::vmsp_filter_tpt_one_pole() noexcept
-    : allpassCoeff(0.0f), tptGain(0.0f), feedback(0.0f), state {}
+    : allpassCoeff(0.0f),
+      tptGain(0.0f),
+      feedback(0.0f),
+      state {}
 {
     // q mirrors feedback here, as setResonance stores them.
     q = 0.0f;

@@ -20,28 +20,26 @@ public:
     ~CustomLookAndFeel() override;
 
     // The embedded typeface, for every font whatever its name, style or height.
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
 
     // A plain font of height 16 scaled by the main display's dpi / 96.
     juce::Font getPopupMenuFont() override;
 
     // Three lines: a vertical and a horizontal cross and the value line.
-    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPos, float minSliderPos, float maxSliderPos,
-                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                          float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
 
     // Draws nothing.
-    void drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height,
-                                     float sliderPos, float minSliderPos, float maxSliderPos,
-                                     juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSliderBackground(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                    float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                    juce::Slider& slider) override;
 
     // Dark disc and pointer, then the range arc and the value arc.
-    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                           float sliderPosProportional, float rotaryStartAngle,
-                           float rotaryEndAngle, juce::Slider& slider) override;
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
+                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
     juce::Typeface::Ptr typeface;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CustomLookAndFeel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CustomLookAndFeel)
 };

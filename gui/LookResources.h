@@ -29,15 +29,14 @@ extern const juce::Colour slateBlueColour;     // 0xFF7F939C
 // Builds a new typeface from one of the embedded typeface streams
 // (dinCondBlackData, dinCondMediumData): the stream reads the constant bytes in
 // place, without a copy.
-juce::Typeface::Ptr loadEmbeddedTypeface (const void* data, std::size_t size);
+juce::Typeface::Ptr loadEmbeddedTypeface(const void* data, std::size_t size);
 
 // The two pale bands of the editor and the about splash, in white at alpha 25:
 // one across the top from 5s to 45s, and the same moved down by height - 35s,
 // which runs 10s past the bottom edge. s is the drawing scale, width / designWidth.
-void drawPaleBands (juce::Graphics& g, float width, float height, float s);
+void drawPaleBands(juce::Graphics& g, float width, float height, float s);
 
 // The title words "STONEMARCH", "2", "AUDIO" and "VELMORA" in the top band at
 // scale s, each shown as its first `characters` characters (whole by default).
-void drawTitleWords (juce::Graphics& g, float s,
-                     const juce::Typeface::Ptr& titleTypeface, const juce::Typeface::Ptr& labelTypeface,
-                     int characters = std::numeric_limits<int>::max());
+void drawTitleWords(juce::Graphics& g, float s, const juce::Typeface::Ptr& titleTypeface,
+                    const juce::Typeface::Ptr& labelTypeface, int characters = std::numeric_limits<int>::max());

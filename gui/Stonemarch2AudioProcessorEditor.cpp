@@ -60,7 +60,8 @@ juce::String revealed(const juce::String& text, int count)
 } // namespace
 
 Stonemarch2AudioProcessorEditor::Stonemarch2AudioProcessorEditor(Stonemarch2AudioProcessor& p)
-    : juce::AudioProcessorEditor(p), processor(p)
+    : juce::AudioProcessorEditor(p),
+      processor(p)
 {
     setUpSizeAndResizing();
     setUpRendering();
@@ -180,10 +181,26 @@ void Stonemarch2AudioProcessorEditor::setUpPresetButtons()
 
     // Every click of any of them lists the preset folders again first, so the
     // menu and the arrows always work on what the folders hold now.
-    presetNameButton.onClick = [this] { rebuildPresetMenu(); showPresetMenu(); };
-    previousPresetButton.onClick = [this] { rebuildPresetMenu(); loadPreviousPreset(); };
-    nextPresetButton.onClick = [this] { rebuildPresetMenu(); loadNextPreset(); };
-    aboutButton.onClick = [this] { rebuildPresetMenu(); openAboutSplash(); };
+    presetNameButton.onClick = [this]
+    {
+        rebuildPresetMenu();
+        showPresetMenu();
+    };
+    previousPresetButton.onClick = [this]
+    {
+        rebuildPresetMenu();
+        loadPreviousPreset();
+    };
+    nextPresetButton.onClick = [this]
+    {
+        rebuildPresetMenu();
+        loadNextPreset();
+    };
+    aboutButton.onClick = [this]
+    {
+        rebuildPresetMenu();
+        openAboutSplash();
+    };
 }
 
 void Stonemarch2AudioProcessorEditor::resized()
@@ -196,9 +213,7 @@ void Stonemarch2AudioProcessorEditor::resized()
 
     const float c = s * 15.0f;
     resizeCorner->setBounds(static_cast<int>(static_cast<float>(width) - c),
-                            static_cast<int>(static_cast<float>(height) - c),
-                            static_cast<int>(c),
-                            static_cast<int>(c));
+                            static_cast<int>(static_cast<float>(height) - c), static_cast<int>(c), static_cast<int>(c));
 
     // The reciprocal is taken in float first, then multiplied.
     const float toDesignUnits = 1.0f / displayScale;
@@ -221,15 +236,13 @@ void Stonemarch2AudioProcessorEditor::resized()
         sliders[i].setBounds(x, sliderY, sliderSize, sliderSize);
     }
 
-    presetNameButton.setBounds(static_cast<int>(275.0f * s), static_cast<int>(13.0f * s),
-                               static_cast<int>(150.0f * s), static_cast<int>(20.0f * s));
+    presetNameButton.setBounds(static_cast<int>(275.0f * s), static_cast<int>(13.0f * s), static_cast<int>(150.0f * s),
+                               static_cast<int>(20.0f * s));
     previousPresetButton.setBounds(static_cast<int>(260.0f * s), static_cast<int>(18.0f * s),
                                    static_cast<int>(10.0f * s), static_cast<int>(10.0f * s));
-    nextPresetButton.setBounds(static_cast<int>(175.0f * s) + static_cast<int>(260.0f * s),
-                               static_cast<int>(18.0f * s),
+    nextPresetButton.setBounds(static_cast<int>(175.0f * s) + static_cast<int>(260.0f * s), static_cast<int>(18.0f * s),
                                static_cast<int>(10.0f * s), static_cast<int>(10.0f * s));
-    aboutButton.setBounds(static_cast<int>(550.0f * s), 0,
-                          static_cast<int>(150.0f * s), static_cast<int>(45.0f * s));
+    aboutButton.setBounds(static_cast<int>(550.0f * s), 0, static_cast<int>(150.0f * s), static_cast<int>(45.0f * s));
 }
 
 void Stonemarch2AudioProcessorEditor::timerCallback()
@@ -320,8 +333,7 @@ void Stonemarch2AudioProcessorEditor::paintMeter(juce::Graphics& g)
     needle.lineTo(350.0f * s, 67.0f * s);
     g.setColour(darkGreyFadedColour);
     needle.applyTransform(juce::AffineTransform::rotation(meterNeedleAngle, 350.0f * s, 115.0f * s));
-    g.strokePath(needle, juce::PathStrokeType(5.0f * s, juce::PathStrokeType::mitered,
-                                              juce::PathStrokeType::rounded));
+    g.strokePath(needle, juce::PathStrokeType(5.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
 
 void Stonemarch2AudioProcessorEditor::paintVersionLine(juce::Graphics& g, int titleCount)
@@ -376,8 +388,8 @@ void Stonemarch2AudioProcessorEditor::paintCaption(juce::Graphics& g, juce::Poin
     // sit under the meter; the font and colour are still the value texts'.
     const float x = columnsEnd.x - 375.0f * s;
     const float y = columnsEnd.y + 26.0f * s;
-    g.drawText(revealed("Gain Reduction", textCount),
-               juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+    g.drawText(revealed("Gain Reduction", textCount), juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s),
+               juce::Justification::centred, true);
 }
 
 void Stonemarch2AudioProcessorEditor::paintPresetName(juce::Graphics& g)
@@ -391,7 +403,8 @@ void Stonemarch2AudioProcessorEditor::listPresetFolder(const juce::File& folder,
 {
     const int whatToList = juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles;
 
-    auto addItem = [&itemNames](juce::PopupMenu& menu, const juce::String& text) {
+    auto addItem = [&itemNames](juce::PopupMenu& menu, const juce::String& text)
+    {
         itemNames.add(text);
         menu.addItem(itemNames.size(), text, true, false);
     };
@@ -521,9 +534,8 @@ void Stonemarch2AudioProcessorEditor::handlePresetMenuResult(int itemId)
         case saveAsItemId:
         {
             juce::FileChooser chooser("Save preset as...", userPresetFolder, "*.vmpreset");
-            const int flags = juce::FileBrowserComponent::saveMode
-                            | juce::FileBrowserComponent::canSelectFiles
-                            | juce::FileBrowserComponent::warnAboutOverwriting;
+            const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting;
             // As with the menu, the editor may be closed while the dialog is open.
             juce::Component::SafePointer<Stonemarch2AudioProcessorEditor> self(this);
             if (chooser.showDialog(flags, nullptr) && self != nullptr)
@@ -576,8 +588,7 @@ void Stonemarch2AudioProcessorEditor::saveChosenPresetFile(juce::File chosen)
     // under the cut name, so a cut name never replaces what is there.
     if (nameWasCut && destination.exists())
     {
-        showPresetNotSaved(*this, "The name was shortened to \"" + name + "\", and that name is taken:",
-                           destination);
+        showPresetNotSaved(*this, "The name was shortened to \"" + name + "\", and that name is taken:", destination);
         return;
     }
 

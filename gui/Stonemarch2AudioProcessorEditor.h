@@ -18,8 +18,7 @@ class Stonemarch2AudioProcessor;
 // animated title and the preset controls, drawn through OpenGL over a shader
 // background. Everything here runs on the message thread except paint, which
 // JUCE's OpenGL render thread calls while it holds the message-manager lock.
-class Stonemarch2AudioProcessorEditor : public juce::AudioProcessorEditor,
-                                        public juce::Timer
+class Stonemarch2AudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit Stonemarch2AudioProcessorEditor(Stonemarch2AudioProcessor& p);

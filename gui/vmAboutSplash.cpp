@@ -18,10 +18,10 @@ const char* const vmAboutSplash::creditsText =
 
 vmAboutSplash::vmAboutSplash()
 {
-    titleTypeface = loadEmbeddedTypeface (dinCondBlackData, (std::size_t) dinCondBlackDataSize);
-    labelTypeface = loadEmbeddedTypeface (dinCondMediumData, (std::size_t) dinCondMediumDataSize);
+    titleTypeface = loadEmbeddedTypeface(dinCondBlackData, (std::size_t)dinCondBlackDataSize);
+    labelTypeface = loadEmbeddedTypeface(dinCondMediumData, (std::size_t)dinCondMediumDataSize);
     phase = 0.0f;
-    startTimer (30);
+    startTimer(30);
 }
 
 vmAboutSplash::~vmAboutSplash()
@@ -32,7 +32,7 @@ vmAboutSplash::~vmAboutSplash()
     titleTypeface = nullptr;
 }
 
-void vmAboutSplash::mouseDown (const juce::MouseEvent&)
+void vmAboutSplash::mouseDown(const juce::MouseEvent&)
 {
     delete this;
 }
@@ -43,17 +43,17 @@ void vmAboutSplash::timerCallback()
     phase += 0.03f;
 }
 
-void vmAboutSplash::paint (juce::Graphics& g)
+void vmAboutSplash::paint(juce::Graphics& g)
 {
     const int width = getWidth();
     const int height = getHeight();
-    const auto w = (float) width;
-    const auto h = (float) height;
+    const auto w = (float)width;
+    const auto h = (float)height;
 
-    uiScale = w / (float) designWidth;
+    uiScale = w / (float)designWidth;
     const float s = uiScale;
 
-    g.fillAll (juce::Colour ((juce::uint8) 222, (juce::uint8) 222, (juce::uint8) 225, (juce::uint8) 235));
+    g.fillAll(juce::Colour((juce::uint8)222, (juce::uint8)222, (juce::uint8)225, (juce::uint8)235));
 
     // Swaying lines, one every 10 units from x = 5, each with a dot at both ends.
     juce::Path lines;
@@ -65,30 +65,28 @@ void vmAboutSplash::paint (juce::Graphics& g)
 
         do
         {
-            const auto fi = (float) i;
-            const float y1 = (h * 0.1f) * std::sin (fi * 0.38f + phase) + h * 0.5f;
-            const float y2 = (h * 0.2f) * std::sin ((phase + phase) + fi * 0.2f) + h * 0.5f;
+            const auto fi = (float)i;
+            const float y1 = (h * 0.1f) * std::sin(fi * 0.38f + phase) + h * 0.5f;
+            const float y2 = (h * 0.2f) * std::sin((phase + phase) + fi * 0.2f) + h * 0.5f;
 
-            lines.addLineSegment (juce::Line<float> (x, y1, x, y2), 1.0f);
-            lines.addEllipse (x - 1.0f, y1 - 1.0f, 2.0f, 2.0f);
-            lines.addEllipse (x - 1.0f, y2 - 1.0f, 2.0f, 2.0f);
+            lines.addLineSegment(juce::Line<float>(x, y1, x, y2), 1.0f);
+            lines.addEllipse(x - 1.0f, y1 - 1.0f, 2.0f, 2.0f);
+            lines.addEllipse(x - 1.0f, y2 - 1.0f, 2.0f, 2.0f);
 
             x += 10.0f;
             ++i;
-        }
-        while ((float) width > x);
+        } while ((float)width > x);
     }
 
-    g.setColour (slateBlueColour.withAlpha ((juce::uint8) 100));
-    g.fillPath (lines);
+    g.setColour(slateBlueColour.withAlpha((juce::uint8)100));
+    g.fillPath(lines);
 
     // Credits, in the default font (the look-and-feel's typeface).
-    g.setFont (16.0f * s);
-    g.setColour (darkGreyColour);
-    g.drawFittedText (creditsText, getLocalBounds().reduced ((int) (30.0f * s), 0),
-                      juce::Justification::centred, 10);
+    g.setFont(16.0f * s);
+    g.setColour(darkGreyColour);
+    g.drawFittedText(creditsText, getLocalBounds().reduced((int)(30.0f * s), 0), juce::Justification::centred, 10);
 
     // Pale bands over the credits, then the title words in the top band.
-    drawPaleBands (g, w, h, s);
-    drawTitleWords (g, s, titleTypeface, labelTypeface);
+    drawPaleBands(g, w, h, s);
+    drawTitleWords(g, s, titleTypeface, labelTypeface);
 }

@@ -10,8 +10,7 @@
 // still open must delete it in its destructor, e.g. by keeping a
 // juce::Component::SafePointer<vmAboutSplash> and deleting what it still points at,
 // so that the splash's timer never outlives the editor.
-class vmAboutSplash : public juce::Component,
-                      public juce::Timer
+class vmAboutSplash : public juce::Component, public juce::Timer
 {
 public:
     // Loads both typefaces and starts the 30 ms animation timer; sets no bounds.
@@ -20,8 +19,8 @@ public:
     ~vmAboutSplash() override;
 
     // Deletes the splash.
-    void mouseDown (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
     // Repaints and advances the animation phase by 0.03.
     void timerCallback() override;
 
@@ -34,5 +33,5 @@ public:
     float uiScale = 1.0f;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vmAboutSplash)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(vmAboutSplash)
 };

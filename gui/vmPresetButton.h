@@ -26,13 +26,13 @@ public:
     ~vmPresetButton() override;
 
     // Draws the button by `style`; isButtonDown is not used.
-    void paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;
+    void paintButton(juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;
 
     int style = leftArrowStyle;
     int buttonId = 0;
-    juce::Colour baseColour { (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255 };
-    juce::Colour toggleColour { (juce::uint8) 214, (juce::uint8) 49, (juce::uint8) 49, (juce::uint8) 255 };
+    juce::Colour baseColour { (juce::uint8)255, (juce::uint8)255, (juce::uint8)255, (juce::uint8)255 };
+    juce::Colour toggleColour { (juce::uint8)214, (juce::uint8)49, (juce::uint8)49, (juce::uint8)255 };
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vmPresetButton)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(vmPresetButton)
 };

@@ -12,13 +12,12 @@ public:
     ScopedCLocale();
     ~ScopedCLocale();
 
-    ScopedCLocale (const ScopedCLocale&) = delete;
-    ScopedCLocale& operator= (const ScopedCLocale&) = delete;
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
 private:
     locale_t previous;
 };
 
 /** snprintf in the C locale; the text is cut to fit size bytes and always terminated (size > 0). */
-void printInCLocale (char* destination, std::size_t size, const char* format, ...)
-    __attribute__ ((format (printf, 3, 4)));
+void printInCLocale(char* destination, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

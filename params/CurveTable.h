@@ -32,7 +32,7 @@ constexpr int curveTablePoints = 1024;
 float* allocateCurveValues();
 
 /** Releases an array from allocateCurveValues (nullptr is fine). */
-void releaseCurveValues (float* values);
+void releaseCurveValues(float* values);
 
 /** A 1024-point function of a position 0..1, filled once and read by linear interpolation.
 
@@ -45,15 +45,15 @@ struct CurveTable
     void init();
 
     /** Computes the points for kind (a CurveKind code) from a and b, then the guard point and value. */
-    void fill (int kind, float a, float b);
+    void fill(int kind, float a, float b);
 
     /** The interpolated value at position (0..1); also kept in value. */
-    float lookup (float position);
+    float lookup(float position);
 
     int size = 0;
-    float* values = nullptr;          // size + 1 floats; the last repeats the one before it
-    RelaxedAtomic<float> value;       // last lookup result; lookups may run on several threads at once
+    float* values = nullptr;    // size + 1 floats; the last repeats the one before it
+    RelaxedAtomic<float> value; // last lookup result; lookups may run on several threads at once
 };
 
 /** The position at which curve (a NormaliseCurve code) from min to max reaches value; -999.9 for an unknown curve. */
-float normaliseOnCurve (float value, float min, float max, int curve);
+float normaliseOnCurve(float value, float min, float max, int curve);

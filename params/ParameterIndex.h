@@ -12,19 +12,22 @@
 */
 namespace ParameterIndex
 {
-    enum Index : int
-    {
-        Ratio = 0,
-        Attack = 1,
-        Release = 2,
-        Sensitivity = 3,
-        MakeUpGain = 4,
-        Mix = 5
-    };
+enum Index : int
+{
+    Ratio = 0,
+    Attack = 1,
+    Release = 2,
+    Sensitivity = 3,
+    MakeUpGain = 4,
+    Mix = 5
+};
 
-    /** How many parameters there are; every index lies in 0 .. count - 1. */
-    constexpr int count = 6;
+/** How many parameters there are; every index lies in 0 .. count - 1. */
+constexpr int count = 6;
 
-    /** True for the index of one of the parameters. */
-    constexpr bool isValid (int index) noexcept { return index >= 0 && index < count; }
+/** True for the index of one of the parameters. */
+constexpr bool isValid(int index) noexcept
+{
+    return index >= 0 && index < count;
 }
+} // namespace ParameterIndex

@@ -17,14 +17,14 @@ public:
     ~ParameterManager() override;
 
     /** The base's scaled value. */
-    float getScaledValue (int id) override;
+    float getScaledValue(int id) override;
 
     /** The text the host shows for the parameter's current value. */
-    void getValueText (int id, char* buffer, int length) override;
+    void getValueText(int id, char* buffer, int length) override;
 
     /** The Ratio curve for id 0, the base's mapping otherwise. */
-    float plainToNormalised (int id, float plainValue) override;
+    float plainToNormalised(int id, float plainValue) override;
 
     /** The Ratio curve for id 0, the base's mapping otherwise. */
-    float normalisedToPlain (int id, float normalisedValue) override;
+    float normalisedToPlain(int id, float normalisedValue) override;
 };

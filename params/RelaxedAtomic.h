@@ -10,25 +10,34 @@
 template <typename T>
 struct RelaxedAtomic
 {
-    RelaxedAtomic() noexcept : atom (T {}) {}
-    RelaxedAtomic (T initial) noexcept : atom (initial) {}
-    RelaxedAtomic (const RelaxedAtomic& other) noexcept : atom (other.load()) {}
-
-    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept
+    RelaxedAtomic() noexcept
+        : atom(T {})
     {
-        store (other.load());
+    }
+    RelaxedAtomic(T initial) noexcept
+        : atom(initial)
+    {
+    }
+    RelaxedAtomic(const RelaxedAtomic& other) noexcept
+        : atom(other.load())
+    {
+    }
+
+    RelaxedAtomic& operator=(const RelaxedAtomic& other) noexcept
+    {
+        store(other.load());
         return *this;
     }
 
-    RelaxedAtomic& operator= (T newValue) noexcept
+    RelaxedAtomic& operator=(T newValue) noexcept
     {
-        store (newValue);
+        store(newValue);
         return *this;
     }
 
-    T load() const noexcept { return atom.load (std::memory_order_relaxed); }
+    T load() const noexcept { return atom.load(std::memory_order_relaxed); }
 
-    void store (T newValue) noexcept { atom.store (newValue, std::memory_order_relaxed); }
+    void store(T newValue) noexcept { atom.store(newValue, std::memory_order_relaxed); }
 
     operator T() const noexcept { return load(); }
 

@@ -68,95 +68,95 @@ public:
     vm_paramManager() = default;
 
     /** Copies every table; curve tables get arrays of their own. */
-    vm_paramManager (const vm_paramManager& other);
-    vm_paramManager& operator= (const vm_paramManager& other);
+    vm_paramManager(const vm_paramManager& other);
+    vm_paramManager& operator=(const vm_paramManager& other);
 
     /** Releases the maps, the curve tables' arrays and the snapshots. */
     virtual ~vm_paramManager();
 
     /** Defines or redefines a parameter and sets it to its default. */
-    virtual void addParameter (int id, const char* name, const char* shortName, const char* units,
-                               float min, float max, float defaultValue, int type);
+    virtual void addParameter(int id, const char* name, const char* shortName, const char* units, float min, float max,
+                              float defaultValue, int type);
     /** The stored normalised value. */
-    virtual float getNormalisedValue (int id);
+    virtual float getNormalisedValue(int id);
     /** Stores the normalised value unchanged and derives the plain value. */
-    virtual void setNormalisedValue (int id, float value);
+    virtual void setNormalisedValue(int id, float value);
     /** The stored plain value. */
-    virtual float getPlainValue (int id);
+    virtual float getPlainValue(int id);
     /** Stores the plain value unchanged and derives the normalised value. */
-    virtual void setPlainValue (int id, float value);
+    virtual void setPlainValue(int id, float value);
     /** One step up. */
-    virtual void incrementValue (int id);
+    virtual void incrementValue(int id);
     /** One step down. */
-    virtual void decrementValue (int id);
+    virtual void decrementValue(int id);
     /** Stores the tempo-sync value as given, for any type. */
-    virtual void setTempoSyncFlag (int id, int value);
+    virtual void setTempoSyncFlag(int id, int value);
     /** Switches tempo sync of a sync type and derives the plain value again. */
-    virtual void setTempoSync (int id, bool on);
+    virtual void setTempoSync(int id, bool on);
     /** Allows or forbids randomise for the parameter. */
-    virtual void setRandomisable (int id, bool canBeRandomised);
+    virtual void setRandomisable(int id, bool canBeRandomised);
     /** Whether randomise may change the parameter. */
-    virtual bool isRandomisable (int id);
+    virtual bool isRandomisable(int id);
     /** Sets a random normalised value. */
-    virtual void randomise (int id);
+    virtual void randomise(int id);
     /** The value in the unit the signal processing consumes. */
-    virtual float getScaledValue (int id);
+    virtual float getScaledValue(int id);
     /** The scaled value at the normalised value plus delta; stores nothing. */
-    virtual float getScaledValueAtOffset (int id, float delta);
+    virtual float getScaledValueAtOffset(int id, float delta);
     /** The plain default. */
-    virtual float getDefaultValue (int id);
+    virtual float getDefaultValue(int id);
     /** The plain value at normalised 0. */
-    virtual float getMinValue (int id);
+    virtual float getMinValue(int id);
     /** The plain value at normalised 1. */
-    virtual float getMaxValue (int id);
+    virtual float getMaxValue(int id);
     /** The stored tempo-sync value. */
-    virtual int getTempoSyncFlag (int id);
+    virtual int getTempoSyncFlag(int id);
     /** True for a sync type whose tempo-sync value is non-zero. */
-    virtual bool isTempoSynced (int id);
+    virtual bool isTempoSynced(int id);
     /** The ParamType code. */
-    virtual int getType (int id);
+    virtual int getType(int id);
     /** A copy of the full name. */
-    virtual std::string getName (int id);
+    virtual std::string getName(int id);
     /** The short name for a length of 8 or less, else the full name; terminated at buffer[length]. */
-    virtual void getNameText (int id, char* buffer, int length);
+    virtual void getNameText(int id, char* buffer, int length);
     /** The units text; terminated at buffer[length] or after a fixed text. */
-    virtual void getUnitsText (int id, char* buffer, int length);
+    virtual void getUnitsText(int id, char* buffer, int length);
     /** Text of the current plain value in length bytes. */
-    virtual void getValueText (int id, char* buffer, int length);
+    virtual void getValueText(int id, char* buffer, int length);
     /** Text of plainValue in length bytes (at most length - 1 characters). */
-    virtual void formatValue (int id, char* buffer, float plainValue, int length);
+    virtual void formatValue(int id, char* buffer, float plainValue, int length);
     /** Text of the plain value that normalisedValue maps to, in 8 bytes whatever length says. */
-    virtual void formatNormalisedValue (int id, char* buffer, float normalisedValue, int length);
+    virtual void formatNormalisedValue(int id, char* buffer, float normalisedValue, int length);
     /** The current normalised value as "%f", at most 8 characters (9 bytes). */
-    virtual void getNormalisedValueText (int id, char* buffer);
+    virtual void getNormalisedValueText(int id, char* buffer);
     /** The value text without blanks. */
-    virtual void getValueTextCompact (int id, char* buffer, int length);
+    virtual void getValueTextCompact(int id, char* buffer, int length);
     /** Plain to normalised by type, limited to 0..1. */
-    virtual float plainToNormalised (int id, float plain);
+    virtual float plainToNormalised(int id, float plain);
     /** Normalised to plain by type. */
-    virtual float normalisedToPlain (int id, float normalised);
+    virtual float normalisedToPlain(int id, float normalised);
     /** Plain to scaled by type. */
-    virtual float plainToScaled (int id, float plain);
+    virtual float plainToScaled(int id, float plain);
     /** Reads a value from text into plainValue and clamps it to the range; false when nothing was read. */
-    virtual bool parseValueText (int id, const char* text, float* plainValue);
+    virtual bool parseValueText(int id, const char* text, float* plainValue);
     /** The number of entries in normalisedValues. */
     virtual int getNumParameters();
     /** The stored normalised value. */
-    virtual float readNormalisedValue (int id);
+    virtual float readNormalisedValue(int id);
     /** False for every id. */
-    virtual bool queryParameterFlag (int id);
+    virtual bool queryParameterFlag(int id);
     /** The texts of an integer parameter's values; other types leave texts alone. */
-    virtual void getChoiceTexts (int id, std::vector<std::string>& texts);
+    virtual void getChoiceTexts(int id, std::vector<std::string>& texts);
     /** Snapshots the normalised values of the map's keys; returns the snapshot's index. */
-    virtual int createMemento (const ValueMap& parameters);
+    virtual int createMemento(const ValueMap& parameters);
     /** Refreshes a snapshot from the current normalised values. */
-    virtual void updateMemento (int index);
+    virtual void updateMemento(int index);
     /** Makes a snapshot's values current again. */
-    virtual void recallMemento (int index);
+    virtual void recallMemento(int index);
     /** A frequency as hertz or kilohertz text; terminated at buffer[length]. */
-    virtual void formatFrequency (char* buffer, float hz, int length);
+    virtual void formatFrequency(char* buffer, float hz, int length);
     /** The division index whose name matches the first six characters of text (blanks dropped). */
-    virtual bool parseNoteDivision (const char* text, int* index);
+    virtual bool parseNoteDivision(const char* text, int* index);
 
     std::vector<Snapshot> mementos;
     ValueMap normalisedValues;
@@ -175,5 +175,5 @@ public:
 private:
     void releaseCurveTables();
     void giveCurveTablesOwnArrays();
-    float clampToRange (int id, float plain);
+    float clampToRange(int id, float plain);
 };

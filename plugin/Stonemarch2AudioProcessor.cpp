@@ -147,8 +147,7 @@ const juce::String Stonemarch2AudioProcessor::getParameterText(int index)
     paramManager->getUnitsText(index, unitsText, textLength);
 
     const auto unitsLength = strnlen(unitsText, static_cast<size_t>(textLength));
-    return juce::String::fromUTF8(valueText)
-           + juce::String::fromUTF8(unitsText, static_cast<int>(unitsLength));
+    return juce::String::fromUTF8(valueText) + juce::String::fromUTF8(unitsText, static_cast<int>(unitsLength));
 }
 
 void Stonemarch2AudioProcessor::setParameter(int index, float value)
@@ -186,13 +185,24 @@ void Stonemarch2AudioProcessor::applyPendingSettings() noexcept
         const float plain = paramManager->getPlainValue(i);
         switch (i)
         {
-            case ParameterIndex::Ratio:       compressor.setRatio(plain); break;
+            case ParameterIndex::Ratio:
+                compressor.setRatio(plain);
+                break;
             // milliseconds to seconds, in single precision
-            case ParameterIndex::Attack:      compressor.setAttack(plain * 0.001f); break;
-            case ParameterIndex::Release:     compressor.setRelease(plain * 0.001f); break;
-            case ParameterIndex::Sensitivity: compressor.setThreshold(plain); break;
-            case ParameterIndex::MakeUpGain:  compressor.setOutputGain(plain); break;
-            default: break;
+            case ParameterIndex::Attack:
+                compressor.setAttack(plain * 0.001f);
+                break;
+            case ParameterIndex::Release:
+                compressor.setRelease(plain * 0.001f);
+                break;
+            case ParameterIndex::Sensitivity:
+                compressor.setThreshold(plain);
+                break;
+            case ParameterIndex::MakeUpGain:
+                compressor.setOutputGain(plain);
+                break;
+            default:
+                break;
         }
     }
 }

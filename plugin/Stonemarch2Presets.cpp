@@ -39,7 +39,9 @@ bool readPresetFileText(const juce::File& source, juce::String& text)
     if (fd < 0)
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
         || static_cast<unsigned long long>(info.st_size) > maxPresetFileBytes)
     {
@@ -98,7 +100,7 @@ std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
     juce::XmlDocument document(text);
     return document.getDocumentElement();
 }
-}
+} // namespace
 
 void Stonemarch2AudioProcessor::writePresetAttributes(juce::XmlElement& element)
 {
@@ -228,7 +230,7 @@ juce::File& presetFolderBaseForTests()
     static juce::File base;
     return base;
 }
-}
+} // namespace
 
 void setPresetFolderBaseForTests(const juce::File& base)
 {
@@ -247,10 +249,17 @@ juce::File getPresetFolder(int kind)
     {
         switch (kind)
         {
-            case 0: result = base.getChildFile("Audio Velmora/SM2/Presets/Factory"); break;
-            case 1: result = base.getChildFile("Audio Velmora/SM2/Presets/User"); break;
-            case 2: result = base; break;
-            default: break;
+            case 0:
+                result = base.getChildFile("Audio Velmora/SM2/Presets/Factory");
+                break;
+            case 1:
+                result = base.getChildFile("Audio Velmora/SM2/Presets/User");
+                break;
+            case 2:
+                result = base;
+                break;
+            default:
+                break;
         }
     }
 

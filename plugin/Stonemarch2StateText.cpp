@@ -20,8 +20,8 @@ juce::String generalFormat(float value, int significantDigits)
 {
     // "-1.2345678901234567890e-45" and the like: 26 characters at most.
     char text[48];
-    const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
-                                      std::chars_format::general, significantDigits);
+    const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general,
+                                      significantDigits);
     return juce::String(text, static_cast<size_t>(result.ptr - text));
 }
 } // namespace
@@ -232,7 +232,11 @@ int digitValue(char c, bool hex)
 class XmlPreScan
 {
 public:
-    XmlPreScan(const char* begin, const char* end) : p(begin), end(end) {}
+    XmlPreScan(const char* begin, const char* end)
+        : p(begin),
+          end(end)
+    {
+    }
 
     bool documentIsSafe()
     {

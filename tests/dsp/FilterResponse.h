@@ -9,8 +9,7 @@
 // processSample: the block (in its current state, normally zeroed) is fed a
 // unit impulse followed by silence, and the impulse response is summed against
 // e^(-j w n). Long enough for every decaying filter used in these tests.
-inline std::complex<double> responseAt(vmsp_block& block, double hz, double sampleRate,
-                                       int numSamples = 32768)
+inline std::complex<double> responseAt(vmsp_block& block, double hz, double sampleRate, int numSamples = 32768)
 {
     const double w = 2.0 * 3.141592653589793 * hz / sampleRate;
     std::complex<double> sum = 0.0;
@@ -33,8 +32,8 @@ inline double decibels(double magnitude)
 }
 
 // Response of b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2 at hz.
-inline std::complex<double> sectionResponse(double b0, double b1, double b2, double a1, double a2,
-                                            double hz, double sampleRate)
+inline std::complex<double> sectionResponse(double b0, double b1, double b2, double a1, double a2, double hz,
+                                            double sampleRate)
 {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * 3.141592653589793 * hz / sampleRate);
     const std::complex<double> z2 = z1 * z1;

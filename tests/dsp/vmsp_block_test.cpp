@@ -71,10 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rates, BlockSampleRate,
     ::testing::Values(
         // 48000 x 0.001f is 48.000004, not the 48 a division would give.
-        RateRow { 48000.0f, 2.0833333e-5f, 48.000004f },
-        RateRow { 44100.0f, 2.2675737e-5f, 44.100002f },
-        RateRow { 96000.0f, 1.0416667e-5f, 96.000008f },
-        RateRow { 0.0f, std::numeric_limits<float>::infinity(), 0.0f },
+        RateRow { 48000.0f, 2.0833333e-5f, 48.000004f }, RateRow { 44100.0f, 2.2675737e-5f, 44.100002f },
+        RateRow { 96000.0f, 1.0416667e-5f, 96.000008f }, RateRow { 0.0f, std::numeric_limits<float>::infinity(), 0.0f },
         RateRow { -44100.0f, -2.2675737e-5f, -44.100002f }),
     [](const ::testing::TestParamInfo<RateRow>& info) { return numberName(info.param.rate) + "Hz"; });
 
@@ -91,9 +89,9 @@ TEST(BlockBase, ProcessSampleReturnsInputBitForBit)
 {
     const std::vector<std::uint32_t> inputs {
         0x00000000u, 0x80000000u, 0x3f800000u, 0xbf800000u,
-        0x00000001u, 0x807fffffu, 0x00800000u,  // subnormals and the smallest normal
-        0x7f800000u, 0xff800000u,                // infinities
-        0x7fc00000u, 0x7fa12345u, 0xffc0beefu,   // NaNs with payloads
+        0x00000001u, 0x807fffffu, 0x00800000u, // subnormals and the smallest normal
+        0x7f800000u, 0xff800000u,              // infinities
+        0x7fc00000u, 0x7fa12345u, 0xffc0beefu, // NaNs with payloads
     };
     vmsp_block block;
     for (std::uint32_t bits : inputs)
@@ -194,37 +192,40 @@ TEST_P(DerivedThroughBase, ProcessBlockGivesTheSamplesOfProcessSample)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, DerivedThroughBase,
-    ::testing::Values(
-        DerivedBlockRow { "Compressor",
-                          [] {
-                              auto c = std::make_unique<vmsp_compressor>();
-                              c->setSampleRate(48000.0f);
-                              c->setRatio(4.0f);
-                              c->setThreshold(-20.0f);
-                              c->setAttack(0.001f);
-                              c->setRelease(0.05f);
-                              c->setOutputGain(3.0f);
-                              return std::unique_ptr<vmsp_block>(std::move(c));
-                          } },
-        DerivedBlockRow { "LowPass",
-                          [] {
-                              auto f = std::make_unique<vmsp_filter_butterworth_first_order_low_pass>();
-                              f->setFrequency(9200.0f);
-                              return std::unique_ptr<vmsp_block>(std::move(f));
-                          } },
-        DerivedBlockRow { "Smoother",
-                          [] {
-                              auto s = std::make_unique<vmsp_smoother>();
-                              s->setSmoothingTime(0.002f);
-                              return std::unique_ptr<vmsp_block>(std::move(s));
-                          } },
-        DerivedBlockRow { "LagProcessor",
-                          [] {
-                              auto s = std::make_unique<vmsp_smoother_lag_processor>();
-                              s->setRiseTime(0.0005f);
-                              s->setFallTime(0.01f);
-                              return std::unique_ptr<vmsp_block>(std::move(s));
-                          } }),
+    ::testing::Values(DerivedBlockRow { "Compressor",
+                                        []
+                                        {
+                                            auto c = std::make_unique<vmsp_compressor>();
+                                            c->setSampleRate(48000.0f);
+                                            c->setRatio(4.0f);
+                                            c->setThreshold(-20.0f);
+                                            c->setAttack(0.001f);
+                                            c->setRelease(0.05f);
+                                            c->setOutputGain(3.0f);
+                                            return std::unique_ptr<vmsp_block>(std::move(c));
+                                        } },
+                      DerivedBlockRow { "LowPass",
+                                        []
+                                        {
+                                            auto f = std::make_unique<vmsp_filter_butterworth_first_order_low_pass>();
+                                            f->setFrequency(9200.0f);
+                                            return std::unique_ptr<vmsp_block>(std::move(f));
+                                        } },
+                      DerivedBlockRow { "Smoother",
+                                        []
+                                        {
+                                            auto s = std::make_unique<vmsp_smoother>();
+                                            s->setSmoothingTime(0.002f);
+                                            return std::unique_ptr<vmsp_block>(std::move(s));
+                                        } },
+                      DerivedBlockRow { "LagProcessor",
+                                        []
+                                        {
+                                            auto s = std::make_unique<vmsp_smoother_lag_processor>();
+                                            s->setRiseTime(0.0005f);
+                                            s->setFallTime(0.01f);
+                                            return std::unique_ptr<vmsp_block>(std::move(s));
+                                        } }),
     [](const ::testing::TestParamInfo<DerivedBlockRow>& info) { return info.param.name; });
 
 TEST(SharedSampleRate, StartsAt44100)

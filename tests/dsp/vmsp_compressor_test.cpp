@@ -56,7 +56,7 @@ TEST(Compressor, FirstSilentSampleReleasesFromFullScale)
     EXPECT_EQ(c.processSample(0.0f), 0.0f);
     EXPECT_EQ(c.envelope, 0.99999976f);
     // Level just below 0 dB, 10 dB over the threshold at 2:1.
-    EXPECT_EQ(c.getGainReduction(), -0x1.3ffffcp+2f);  // -4.999999
+    EXPECT_EQ(c.getGainReduction(), -0x1.3ffffcp+2f); // -4.999999
     EXPECT_NEAR(c.getGainReduction(), -5.0f, 1e-5f);
 }
 
@@ -68,7 +68,7 @@ TEST(Compressor, FirstSilentStereoSampleAppliesAboutMinusFiveDecibels)
     EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(right, 0.0f);
     EXPECT_EQ(c.getGainReduction(), -0x1.3ffffcp+2f);
-    EXPECT_EQ(c.getGain(), 0x1.1feb36p-1f);  // powf(10, -4.999999 x 0.05f)
+    EXPECT_EQ(c.getGain(), 0x1.1feb36p-1f); // powf(10, -4.999999 x 0.05f)
 }
 
 TEST(Compressor, SteadyFullScaleWithInstantAttack)
@@ -83,7 +83,7 @@ TEST(Compressor, SteadyFullScaleWithInstantAttack)
         const float out = c.processSample(1.0f);
         ASSERT_EQ(c.envelope, 1.0f);
         ASSERT_EQ(c.getGainReduction(), -15.0f);
-        ASSERT_EQ(out, 0x1.6c310ep-3f);  // 0.17782794
+        ASSERT_EQ(out, 0x1.6c310ep-3f); // 0.17782794
     }
 }
 
@@ -119,11 +119,11 @@ TEST(Compressor, LevelAtThresholdGivesNegativeZeroAndUnityGain)
 TEST(Compressor, GainAppliesOnlyAboveThreshold)
 {
     vmsp_compressor c = makeInstantAttack();
-    c.setRelease(0.0f);  // the envelope follows each sample exactly
+    c.setRelease(0.0f); // the envelope follows each sample exactly
     c.setThreshold(-6.0f);
-    c.processSample(0.25f);  // about -12 dB
+    c.processSample(0.25f); // about -12 dB
     EXPECT_EQ(c.getGainReduction(), 0.0f);
-    c.processSample(1.0f);  // 0 dB: 6 dB over at 2:1
+    c.processSample(1.0f); // 0 dB: 6 dB over at 2:1
     EXPECT_EQ(c.getGainReduction(), -3.0f);
 }
 
@@ -171,16 +171,15 @@ TEST_P(CompressorStereoDetector, FollowsTheLouderChannel)
     EXPECT_EQ(std::isnan(right), row.rightNaN);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, CompressorStereoDetector,
-    ::testing::Values(DetectorRow { "LouderRight", 0.3f, -0.6f, 0.6f, false, false },
-                      DetectorRow { "LouderLeft", -0.6f, 0.3f, 0.6f, false, false },
-                      DetectorRow { "Tie", 0.5f, -0.5f, 0.5f, false, false },
-                      // A NaN on the right: the detector follows the left.
-                      DetectorRow { "NaNRight", 0.4f, kNaN, 0.4f, false, true },
-                      // A NaN on the left: only the release step runs.
-                      DetectorRow { "NaNLeft", kNaN, 0.4f, 0.0f, true, false }),
-    [](const ::testing::TestParamInfo<DetectorRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inputs, CompressorStereoDetector,
+                         ::testing::Values(DetectorRow { "LouderRight", 0.3f, -0.6f, 0.6f, false, false },
+                                           DetectorRow { "LouderLeft", -0.6f, 0.3f, 0.6f, false, false },
+                                           DetectorRow { "Tie", 0.5f, -0.5f, 0.5f, false, false },
+                                           // A NaN on the right: the detector follows the left.
+                                           DetectorRow { "NaNRight", 0.4f, kNaN, 0.4f, false, true },
+                                           // A NaN on the left: only the release step runs.
+                                           DetectorRow { "NaNLeft", kNaN, 0.4f, 0.0f, true, false }),
+                         [](const ::testing::TestParamInfo<DetectorRow>& info) { return info.param.name; });
 
 TEST(Compressor, NaNMonoInputOnlyReleasesTheEnvelope)
 {
@@ -230,8 +229,8 @@ TEST(Compressor, InputGainFeedsDetectorAndSignalOutputGainOnlySignal)
 {
     vmsp_compressor c = makeInstantAttack();
     c.setInputGain(6.0f);
-    EXPECT_EQ(c.inputGain, 0x1.fec984p+0f);  // 1.9952623
-    c.setThreshold(0.0f);  // keep the gain stage at unity
+    EXPECT_EQ(c.inputGain, 0x1.fec984p+0f); // 1.9952623
+    c.setThreshold(0.0f);                   // keep the gain stage at unity
     EXPECT_EQ(c.processSample(0.25f), 0.25f * c.inputGain);
     EXPECT_EQ(c.envelope, 0.25f * c.inputGain);
 
@@ -270,7 +269,7 @@ struct SetterRow
     std::string name;
     std::function<void(vmsp_compressor&, float)> set;
     std::function<float(const vmsp_compressor&)> stored;
-    std::function<float&(vmsp_compressor&)> derived;  // nullptr: nothing derived
+    std::function<float&(vmsp_compressor&)> derived; // nullptr: nothing derived
 };
 
 struct ChangeCase
@@ -314,32 +313,28 @@ TEST_P(CompressorSetters, StoreAndRecomputeOnlyOnChange)
 INSTANTIATE_TEST_SUITE_P(
     All, CompressorSetters,
     ::testing::Combine(
-        ::testing::Values(
-            SetterRow { "Ratio", [](vmsp_compressor& c, float v) { c.setRatio(v); },
-                        [](const vmsp_compressor& c) { return c.ratio; }, nullptr },
-            SetterRow { "Threshold", [](vmsp_compressor& c, float v) { c.setThreshold(v); },
-                        [](const vmsp_compressor& c) { return c.thresholdDb; },
-                        [](vmsp_compressor& c) -> float& { return c.detectorThresholdDb; } },
-            SetterRow { "InputGain", [](vmsp_compressor& c, float v) { c.setInputGain(v); },
-                        [](const vmsp_compressor& c) { return c.inputGainDb; },
-                        [](vmsp_compressor& c) -> float& { return c.inputGain; } },
-            SetterRow { "OutputGain", [](vmsp_compressor& c, float v) { c.setOutputGain(v); },
-                        [](const vmsp_compressor& c) { return c.outputGainDb; },
-                        [](vmsp_compressor& c) -> float& { return c.outputGain; } },
-            SetterRow { "Attack", [](vmsp_compressor& c, float v) { c.setAttack(v); },
-                        [](const vmsp_compressor& c) { return c.attackTime; },
-                        [](vmsp_compressor& c) -> float& { return c.attackCoeff; } },
-            SetterRow { "Release", [](vmsp_compressor& c, float v) { c.setRelease(v); },
-                        [](const vmsp_compressor& c) { return c.releaseTime; },
-                        [](vmsp_compressor& c) -> float& { return c.releaseCoeff; } }),
-        ::testing::Values(ChangeCase { "Same", 3.0f, 3.0f, false },
-                          ChangeCase { "New", 3.0f, 4.0f, true },
+        ::testing::Values(SetterRow { "Ratio", [](vmsp_compressor& c, float v) { c.setRatio(v); },
+                                      [](const vmsp_compressor& c) { return c.ratio; }, nullptr },
+                          SetterRow { "Threshold", [](vmsp_compressor& c, float v) { c.setThreshold(v); },
+                                      [](const vmsp_compressor& c) { return c.thresholdDb; },
+                                      [](vmsp_compressor& c) -> float& { return c.detectorThresholdDb; } },
+                          SetterRow { "InputGain", [](vmsp_compressor& c, float v) { c.setInputGain(v); },
+                                      [](const vmsp_compressor& c) { return c.inputGainDb; },
+                                      [](vmsp_compressor& c) -> float& { return c.inputGain; } },
+                          SetterRow { "OutputGain", [](vmsp_compressor& c, float v) { c.setOutputGain(v); },
+                                      [](const vmsp_compressor& c) { return c.outputGainDb; },
+                                      [](vmsp_compressor& c) -> float& { return c.outputGain; } },
+                          SetterRow { "Attack", [](vmsp_compressor& c, float v) { c.setAttack(v); },
+                                      [](const vmsp_compressor& c) { return c.attackTime; },
+                                      [](vmsp_compressor& c) -> float& { return c.attackCoeff; } },
+                          SetterRow { "Release", [](vmsp_compressor& c, float v) { c.setRelease(v); },
+                                      [](const vmsp_compressor& c) { return c.releaseTime; },
+                                      [](vmsp_compressor& c) -> float& { return c.releaseCoeff; } }),
+        ::testing::Values(ChangeCase { "Same", 3.0f, 3.0f, false }, ChangeCase { "New", 3.0f, 4.0f, true },
                           ChangeCase { "ZeroThenNegativeZero", 0.0f, -0.0f, false },
-                          ChangeCase { "NaN", 3.0f, kNaN, true },
-                          ChangeCase { "NaNAgain", kNaN, kNaN, true })),
-    [](const ::testing::TestParamInfo<std::tuple<SetterRow, ChangeCase>>& info) {
-        return std::get<0>(info.param).name + std::get<1>(info.param).name;
-    });
+                          ChangeCase { "NaN", 3.0f, kNaN, true }, ChangeCase { "NaNAgain", kNaN, kNaN, true })),
+    [](const ::testing::TestParamInfo<std::tuple<SetterRow, ChangeCase>>& info)
+    { return std::get<0>(info.param).name + std::get<1>(info.param).name; });
 
 TEST(Compressor, NewThresholdMovesBothCopies)
 {
@@ -392,11 +387,11 @@ TEST_P(CompressorZeroTimes, GiveCoefficientsOfExactlyOne)
     EXPECT_EQ(c.attackCoeff, 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, CompressorZeroTimes,
-    ::testing::Values(ZeroTimeRow { "ZeroAttack", [](vmsp_compressor& c) { c.setAttack(0.0f); } },
-                      ZeroTimeRow { "ZeroRate", [](vmsp_compressor& c) { c.setSampleRate(0.0f); } }),
-    [](const ::testing::TestParamInfo<ZeroTimeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Settings, CompressorZeroTimes,
+                         ::testing::Values(ZeroTimeRow { "ZeroAttack", [](vmsp_compressor& c) { c.setAttack(0.0f); } },
+                                           ZeroTimeRow { "ZeroRate",
+                                                         [](vmsp_compressor& c) { c.setSampleRate(0.0f); } }),
+                         [](const ::testing::TestParamInfo<ZeroTimeRow>& info) { return info.param.name; });
 
 TEST(Compressor, ZeroReleaseEmptiesTheEnvelopeEverySample)
 {
@@ -412,7 +407,7 @@ struct RatioRow
 {
     std::string name;
     float ratio;
-    float level;  // input magnitude; the threshold is -20 dB
+    float level; // input magnitude; the threshold is -20 dB
     float expectedGain;
     bool nanGain;
 };
@@ -435,14 +430,13 @@ TEST_P(CompressorRatios, ShapeTheGainAboveThreshold)
         EXPECT_EQ(c.getGain(), row.expectedGain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, CompressorRatios,
-    ::testing::Values(RatioRow { "OneIsUnity", 1.0f, 1.0f, 1.0f, false },
-                      RatioRow { "BelowOneRaises", 0.5f, 1.0f, 10.0f, false },
-                      RatioRow { "ZeroAboveThresholdIsInfinite", 0.0f, 1.0f, kInf, false },
-                      RatioRow { "ZeroAtThresholdIsNaN", 0.0f, 0.1f, 0.0f, true },
-                      RatioRow { "ZeroBelowThresholdIsUnity", 0.0f, 0.05f, 1.0f, false }),
-    [](const ::testing::TestParamInfo<RatioRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ratios, CompressorRatios,
+                         ::testing::Values(RatioRow { "OneIsUnity", 1.0f, 1.0f, 1.0f, false },
+                                           RatioRow { "BelowOneRaises", 0.5f, 1.0f, 10.0f, false },
+                                           RatioRow { "ZeroAboveThresholdIsInfinite", 0.0f, 1.0f, kInf, false },
+                                           RatioRow { "ZeroAtThresholdIsNaN", 0.0f, 0.1f, 0.0f, true },
+                                           RatioRow { "ZeroBelowThresholdIsUnity", 0.0f, 0.05f, 1.0f, false }),
+                         [](const ::testing::TestParamInfo<RatioRow>& info) { return info.param.name; });
 
 TEST(Compressor, NaNSettingsSpreadIntoTheOutput)
 {
@@ -492,13 +486,12 @@ TEST_P(CompressorTimeConstants, EnvelopeMovesAboutOneTimeConstantPerTime)
     EXPECT_NEAR(c.envelope, row.expectedAfterOneTimeConstant, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, CompressorTimeConstants,
-    ::testing::Values(
-        // Release: decays to 1/e of full scale in silence.
-        TimeConstantRow { "Release100msAt44100", 44100.0f, 0.001f, 0.1f, 1.0f, 0.0f, 0.36788f },
-        TimeConstantRow { "Release50msAt96000", 96000.0f, 0.001f, 0.05f, 1.0f, 0.0f, 0.36788f },
-        // Attack with a release far slower: rises to 1 - 1/e of the input.
-        TimeConstantRow { "Attack10msAt48000", 48000.0f, 0.01f, 1000.0f, 0.0f, 1.0f, 0.63212f },
-        TimeConstantRow { "Attack1msAt44100", 44100.0f, 0.001f, 1000.0f, 0.0f, 0.5f, 0.31606f }),
-    [](const ::testing::TestParamInfo<TimeConstantRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Times, CompressorTimeConstants,
+                         ::testing::Values(
+                             // Release: decays to 1/e of full scale in silence.
+                             TimeConstantRow { "Release100msAt44100", 44100.0f, 0.001f, 0.1f, 1.0f, 0.0f, 0.36788f },
+                             TimeConstantRow { "Release50msAt96000", 96000.0f, 0.001f, 0.05f, 1.0f, 0.0f, 0.36788f },
+                             // Attack with a release far slower: rises to 1 - 1/e of the input.
+                             TimeConstantRow { "Attack10msAt48000", 48000.0f, 0.01f, 1000.0f, 0.0f, 1.0f, 0.63212f },
+                             TimeConstantRow { "Attack1msAt44100", 44100.0f, 0.001f, 1000.0f, 0.0f, 0.5f, 0.31606f }),
+                         [](const ::testing::TestParamInfo<TimeConstantRow>& info) { return info.param.name; });

@@ -58,13 +58,11 @@ const float infinity = std::numeric_limits<float>::infinity();
 // Positions outside -1..1 read the nearest end of the curve, never past it.
 INSTANTIATE_TEST_SUITE_P(
     Positions, CurveGainPosition,
-    ::testing::Values(PositionRow { "Middle", 0.0f, 0.448883f },
-                      PositionRow { "Bottom", -1.0f, 0.999969f },
+    ::testing::Values(PositionRow { "Middle", 0.0f, 0.448883f }, PositionRow { "Bottom", -1.0f, 0.999969f },
                       PositionRow { "Top", 1.0f, 0.25375f },
                       PositionRow { "HalfWayUp", 0.5f, 0.5f * curveGainTable[148] + 0.5f * curveGainTable[149] },
                       PositionRow { "JustBelowTop", 0.99999994f, curveGainTable[198] },
-                      PositionRow { "AboveTop", 1.5f, 0.25375f },
-                      PositionRow { "BelowBottom", -7.0f, 0.999969f },
+                      PositionRow { "AboveTop", 1.5f, 0.25375f }, PositionRow { "BelowBottom", -7.0f, 0.999969f },
                       PositionRow { "PlusInfinity", infinity, 0.25375f },
                       PositionRow { "MinusInfinity", -infinity, 0.999969f }),
     [](const ::testing::TestParamInfo<PositionRow>& info) { return info.param.name; });

@@ -183,11 +183,13 @@ TEST(EnvelopeFollower, ValueCanBeReadWhileAnotherThreadSteps)
 {
     Meter follower;
     std::atomic<bool> done { false };
-    std::thread audio([&] {
-        for (int i = 0; i < 200000; ++i)
-            follower.process(i % 2 == 0 ? -20.0f : 0.0f);
-        done.store(true);
-    });
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < 200000; ++i)
+                follower.process(i % 2 == 0 ? -20.0f : 0.0f);
+            done.store(true);
+        });
     float lowest = 0.0f;
     while (!done.load())
         lowest = std::min(lowest, follower.getValue());

@@ -52,9 +52,8 @@ TEST_P(AllpassFirstOrderPhase, ShiftsByQuarterTurnAtTheCutoff)
 INSTANTIATE_TEST_SUITE_P(Cutoffs, AllpassFirstOrderPhase,
                          ::testing::Values(AllpassRow { 1000.0f, 44100.0f }, AllpassRow { 100.0f, 48000.0f },
                                            AllpassRow { 15000.0f, 96000.0f }),
-                         [](const ::testing::TestParamInfo<AllpassRow>& info) {
-                             return numberName(info.param.hz) + "HzAt" + numberName(info.param.sampleRate);
-                         });
+                         [](const ::testing::TestParamInfo<AllpassRow>& info)
+                         { return numberName(info.param.hz) + "HzAt" + numberName(info.param.sampleRate); });
 
 struct AllpassSecondOrderRow
 {
@@ -90,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Centres, AllpassSecondOrderResponse,
                          ::testing::Values(AllpassSecondOrderRow { 1000.0f, 0.70710677f },
                                            AllpassSecondOrderRow { 1000.0f, 5.0f },
                                            AllpassSecondOrderRow { 8000.0f, 2.0f }),
-                         [](const ::testing::TestParamInfo<AllpassSecondOrderRow>& info) {
-                             return numberName(info.param.hz) + "HzQ" + numberName(info.param.q);
-                         });
+                         [](const ::testing::TestParamInfo<AllpassSecondOrderRow>& info)
+                         { return numberName(info.param.hz) + "HzQ" + numberName(info.param.q); });
 
 TEST(AllpassSecondOrder, ZeroQMakesATwoSampleDelay)
 {

@@ -53,8 +53,8 @@ TEST_P(BandPassWidth, RespondsLikeTheCookbookBandPassWithQFiftyTimesPlusAHalf)
     for (double hz : { 0.0, 200.0, 1000.0, 1800.0, 2000.0, 2300.0, 5000.0, 15000.0, 22050.0 })
     {
         filter.reset();
-        const double expected = std::abs(sectionResponse(alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos(w0) / a0,
-                                                         (1.0 - alpha) / a0, hz, 44100.0));
+        const double expected = std::abs(
+            sectionResponse(alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos(w0) / a0, (1.0 - alpha) / a0, hz, 44100.0));
         EXPECT_NEAR(magnitudeAt(filter, hz, 44100.0), expected, 2.0e-5) << hz << " Hz";
     }
     filter.reset();
@@ -119,14 +119,13 @@ TEST_P(BandPassFlush, SubnormalOutputIsReturnedAndKeptOnceThenFlushedInY2)
     EXPECT_EQ(bitsOf(filter.y2), row.y2Bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BandPassFlush,
-    ::testing::Values(FlushRow { "SmallestSubnormal", smallestSubnormal, 0u },
-                      FlushRow { "NegativeSubnormal", -1.0e-40f, 0u },
-                      FlushRow { "LargestSubnormal", FLT_MIN * 0.99999988f, 0u },
-                      FlushRow { "SmallestNormalKept", FLT_MIN, bitsOf(FLT_MIN) },
-                      FlushRow { "OrdinaryValueKept", -0.75f, bitsOf(-0.75f) }),
-    [](const ::testing::TestParamInfo<FlushRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, BandPassFlush,
+                         ::testing::Values(FlushRow { "SmallestSubnormal", smallestSubnormal, 0u },
+                                           FlushRow { "NegativeSubnormal", -1.0e-40f, 0u },
+                                           FlushRow { "LargestSubnormal", FLT_MIN * 0.99999988f, 0u },
+                                           FlushRow { "SmallestNormalKept", FLT_MIN, bitsOf(FLT_MIN) },
+                                           FlushRow { "OrdinaryValueKept", -0.75f, bitsOf(-0.75f) }),
+                         [](const ::testing::TestParamInfo<FlushRow>& info) { return info.param.name; });
 
 TEST(BandPass, FlushedY2FeedsBackAsZero)
 {

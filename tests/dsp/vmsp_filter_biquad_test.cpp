@@ -91,19 +91,24 @@ const float butterworthQ = 0.70710677f;
 INSTANTIATE_TEST_SUITE_P(
     Family, BiquadResponse,
     ::testing::Values(
-        ResponseRow { "LowPassPassesZeroHertz", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ, 0.0, 1.0, 1e-5 },
-        ResponseRow { "LowPassAtQuarterRateCutoff", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ, 11025.0,
-                      gainAtCutoff(butterworthQ), 1e-5 },
-        ResponseRow { "LowPassStopsHalfTheRate", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ, 22050.0, 0.0, 1e-5 },
+        ResponseRow { "LowPassPassesZeroHertz", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ, 0.0, 1.0,
+                      1e-5 },
+        ResponseRow { "LowPassAtQuarterRateCutoff", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ,
+                      11025.0, gainAtCutoff(butterworthQ), 1e-5 },
+        ResponseRow { "LowPassStopsHalfTheRate", make<vmsp_filter_biquad_low_pass>(), 11025.0f, butterworthQ, 22050.0,
+                      0.0, 1e-5 },
         ResponseRow { "ResonantLowPassPeaksAtCutoff", make<vmsp_filter_biquad_low_pass>(), 1000.0f, 5.0f, 1000.0,
                       gainAtCutoff(5.0), 1e-3 },
-        ResponseRow { "HighPassStopsZeroHertz", make<vmsp_filter_biquad_high_pass>(), 1000.0f, butterworthQ, 0.0, 0.0, 1e-5 },
+        ResponseRow { "HighPassStopsZeroHertz", make<vmsp_filter_biquad_high_pass>(), 1000.0f, butterworthQ, 0.0, 0.0,
+                      1e-5 },
         ResponseRow { "HighPassAtCutoff", make<vmsp_filter_biquad_high_pass>(), 1000.0f, butterworthQ, 1000.0,
                       gainAtCutoff(butterworthQ), 1e-4 },
-        ResponseRow { "HighPassPassesHalfTheRate", make<vmsp_filter_biquad_high_pass>(), 1000.0f, butterworthQ, 22050.0, 1.0, 1e-5 },
+        ResponseRow { "HighPassPassesHalfTheRate", make<vmsp_filter_biquad_high_pass>(), 1000.0f, butterworthQ, 22050.0,
+                      1.0, 1e-5 },
         ResponseRow { "BandPassUnityAtCentre", make<vmsp_filter_biquad_band_pass>(), 3000.0f, 2.0f, 3000.0, 1.0, 1e-4 },
         ResponseRow { "BandPassStopsZeroHertz", make<vmsp_filter_biquad_band_pass>(), 3000.0f, 2.0f, 0.0, 0.0, 1e-5 },
-        ResponseRow { "BandPassStopsHalfTheRate", make<vmsp_filter_biquad_band_pass>(), 3000.0f, 2.0f, 22050.0, 0.0, 1e-5 },
+        ResponseRow { "BandPassStopsHalfTheRate", make<vmsp_filter_biquad_band_pass>(), 3000.0f, 2.0f, 22050.0, 0.0,
+                      1e-5 },
         ResponseRow { "NotchStopsCentre", make<vmsp_filter_biquad_notch>(), 3000.0f, 2.0f, 3000.0, 0.0, 1e-4 },
         ResponseRow { "NotchPassesZeroHertz", make<vmsp_filter_biquad_notch>(), 3000.0f, 2.0f, 0.0, 1.0, 1e-5 },
         ResponseRow { "NotchPassesHalfTheRate", make<vmsp_filter_biquad_notch>(), 3000.0f, 2.0f, 22050.0, 1.0, 1e-5 },
@@ -226,12 +231,13 @@ TEST_P(BiquadShelfFlat, ZeroDecibelsIsFlat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shelves, BiquadShelfFlat,
-                         ::testing::Values(ResponseRow { "Low", make<vmsp_filter_biquad_low_shelf>(), 1000.0f, 0, 0, 0, 0 },
-                                           ResponseRow { "LowAtQuarterRate", make<vmsp_filter_biquad_low_shelf>(), 11025.0f, 0, 0, 0, 0 },
-                                           ResponseRow { "High", make<vmsp_filter_biquad_high_shelf>(), 1000.0f, 0, 0, 0, 0 },
-                                           ResponseRow { "HighAt200Hz", make<vmsp_filter_biquad_high_shelf>(), 200.0f, 0, 0, 0, 0 }),
-                         [](const ::testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Shelves, BiquadShelfFlat,
+    ::testing::Values(ResponseRow { "Low", make<vmsp_filter_biquad_low_shelf>(), 1000.0f, 0, 0, 0, 0 },
+                      ResponseRow { "LowAtQuarterRate", make<vmsp_filter_biquad_low_shelf>(), 11025.0f, 0, 0, 0, 0 },
+                      ResponseRow { "High", make<vmsp_filter_biquad_high_shelf>(), 1000.0f, 0, 0, 0, 0 },
+                      ResponseRow { "HighAt200Hz", make<vmsp_filter_biquad_high_shelf>(), 200.0f, 0, 0, 0, 0 }),
+    [](const ::testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
 
 struct ShelfGainRow
 {

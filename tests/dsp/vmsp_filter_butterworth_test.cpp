@@ -61,13 +61,12 @@ TEST_P(LowPassWakesUp, AfterACoefficientUpdate)
     EXPECT_NE(filter.processSample(1.0f), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, LowPassWakesUp,
-    ::testing::Values(WakeRow { "NewFrequency", [](auto& f) { f.setFrequency(2000.0f); } },
-                      WakeRow { "SampleRate", [](auto& f) { f.setSampleRate(44100.0f); } },
-                      WakeRow { "BypassOff", [](auto& f) { f.setBypass(false); } },
-                      WakeRow { "NewQ", [](auto& f) { f.setQ(2.0f); } }),
-    [](const ::testing::TestParamInfo<WakeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Operations, LowPassWakesUp,
+                         ::testing::Values(WakeRow { "NewFrequency", [](auto& f) { f.setFrequency(2000.0f); } },
+                                           WakeRow { "SampleRate", [](auto& f) { f.setSampleRate(44100.0f); } },
+                                           WakeRow { "BypassOff", [](auto& f) { f.setBypass(false); } },
+                                           WakeRow { "NewQ", [](auto& f) { f.setQ(2.0f); } }),
+                         [](const ::testing::TestParamInfo<WakeRow>& info) { return info.param.name; });
 
 struct CoefficientRow
 {
@@ -99,9 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, LowPassCoefficients,
                              CoefficientRow { 44100.0f, 9200.0f, 0x1.bd0ec4e671bf9p-2, -0x1.0bc4ec663901dp-3 },
                              CoefficientRow { 48000.0f, 1000.0f, 0x1.f7e7874159848p-5, -0x1.c1030f17d4cf6p-1 },
                              CoefficientRow { 96000.0f, 9200.0f, 0x1.e53f5ea0fe716p-3, -0x1.0d6050af80c75p-1 }),
-                         [](const ::testing::TestParamInfo<CoefficientRow>& info) {
-                             return numberName(info.param.hz) + "HzAt" + numberName(info.param.rate);
-                         });
+                         [](const ::testing::TestParamInfo<CoefficientRow>& info)
+                         { return numberName(info.param.hz) + "HzAt" + numberName(info.param.rate); });
 
 TEST(ButterworthLowPass, CoefficientsDoNotDependOnTheOrderOfRateAndFrequency)
 {
@@ -206,23 +204,23 @@ TEST_P(FirstOrderStateFlush, FlushesOnlyAZeroExponentState)
 {
     const FlushRow row = GetParam();
     vmsp_filter_butterworth_first_order_low_pass filter;
-    filter.setBypass(true);  // y = x, so the input chooses the output exactly
+    filter.setBypass(true); // y = x, so the input chooses the output exactly
     EXPECT_EQ(bitsOf(filter.processSample(row.input)), bitsOf(row.returned));
     EXPECT_EQ(bitsOf(filter.y1), bitsOf(row.stateAfter));
     // The input memory is never flushed.
     EXPECT_EQ(bitsOf(filter.x1), bitsOf(row.input));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FirstOrderStateFlush,
-    ::testing::Values(FlushRow { "SmallestNormalKept", FLT_MIN, FLT_MIN, FLT_MIN },
-                      FlushRow { "NegativeSmallestNormalKept", -FLT_MIN, -FLT_MIN, -FLT_MIN },
-                      FlushRow { "SubnormalReturnedStateZero", FLT_MIN / 2.0f, FLT_MIN / 2.0f, 0.0f },
-                      FlushRow { "NegativeSubnormal", -FLT_TRUE_MIN, -FLT_TRUE_MIN, 0.0f },
-                      FlushRow { "LargestSubnormal", 0x1.fffffcp-127f, 0x1.fffffcp-127f, 0.0f },
-                      FlushRow { "NegativeZeroSumsToPositiveZero", -0.0f, 0.0f, 0.0f },
-                      FlushRow { "OrdinaryValueKept", 0.5f, 0.5f, 0.5f }),
-    [](const ::testing::TestParamInfo<FlushRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, FirstOrderStateFlush,
+                         ::testing::Values(FlushRow { "SmallestNormalKept", FLT_MIN, FLT_MIN, FLT_MIN },
+                                           FlushRow { "NegativeSmallestNormalKept", -FLT_MIN, -FLT_MIN, -FLT_MIN },
+                                           FlushRow { "SubnormalReturnedStateZero", FLT_MIN / 2.0f, FLT_MIN / 2.0f,
+                                                      0.0f },
+                                           FlushRow { "NegativeSubnormal", -FLT_TRUE_MIN, -FLT_TRUE_MIN, 0.0f },
+                                           FlushRow { "LargestSubnormal", 0x1.fffffcp-127f, 0x1.fffffcp-127f, 0.0f },
+                                           FlushRow { "NegativeZeroSumsToPositiveZero", -0.0f, 0.0f, 0.0f },
+                                           FlushRow { "OrdinaryValueKept", 0.5f, 0.5f, 0.5f }),
+                         [](const ::testing::TestParamInfo<FlushRow>& info) { return info.param.name; });
 
 TEST(ButterworthLowPass, DecayReturnsSubnormalThenRestartsFromZero)
 {

@@ -53,7 +53,8 @@ TEST(FilterCascade, FalloffSteepensBySixDecibelsPerOctavePerMember)
 {
     // Far above the cutoff (and below half the rate) each first-order member
     // falls by about 6 dB per octave.
-    auto measure = [](double hz) {
+    auto measure = [](double hz)
+    {
         vmsp_filter_cascade_three three;
         three.setSampleRate(192000.0f);
         three.setFrequency(100.0f);

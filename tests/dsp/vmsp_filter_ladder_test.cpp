@@ -157,8 +157,8 @@ TEST(Ladder, ResetClearsTheStagesAndKeepsTheOffset)
         ladder.processSample(0.3f);
     const double offset = ladder.offset;
     ladder.reset();
-    for (double value : { ladder.in1, ladder.in2, ladder.in3, ladder.in4, ladder.out1, ladder.out2, ladder.out3,
-                          ladder.out4 })
+    for (double value :
+         { ladder.in1, ladder.in2, ladder.in3, ladder.in4, ladder.out1, ladder.out2, ladder.out3, ladder.out4 })
         EXPECT_EQ(value, 0.0);
     EXPECT_EQ(ladder.offset, offset);
 }
@@ -221,13 +221,13 @@ TEST_P(TunedLadderTuning, FollowsTheCubicInTheNormalisedCutoff)
         EXPECT_NEAR(ladder.tuning, row.tuning, row.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cutoffs, TunedLadderTuning,
-    ::testing::Values(TuningRow { "ZeroCutoff", 0.0f, 44100.0f, -1.0072f, 0.0f },
-                      TuningRow { "HalfTheRate", 22050.0f, 44100.0f, 3.2937f - 1.28861f - 1.0072f, 1.0e-5f },
-                      // fc = 0.5: 1.64685 - (0.0866825 + 0.1487875) - 1.0072
-                      TuningRow { "QuarterRate", 12000.0f, 48000.0f, 0.4041800f, 1.0e-5f }),
-    [](const ::testing::TestParamInfo<TuningRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cutoffs, TunedLadderTuning,
+                         ::testing::Values(TuningRow { "ZeroCutoff", 0.0f, 44100.0f, -1.0072f, 0.0f },
+                                           TuningRow { "HalfTheRate", 22050.0f, 44100.0f, 3.2937f - 1.28861f - 1.0072f,
+                                                       1.0e-5f },
+                                           // fc = 0.5: 1.64685 - (0.0866825 + 0.1487875) - 1.0072
+                                           TuningRow { "QuarterRate", 12000.0f, 48000.0f, 0.4041800f, 1.0e-5f }),
+                         [](const ::testing::TestParamInfo<TuningRow>& info) { return info.param.name; });
 
 TEST(TunedLadder, SetFrequencyRetunesEvenWithTheSameCutoff)
 {

@@ -34,11 +34,12 @@ TEST_P(MultimodeOutputType, SelectsOneOfThreeOutputsAndIgnoresOtherTypes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, MultimodeOutputType,
-                         ::testing::Values(OutputTypeRow { 2, 0, 0 }, OutputTypeRow { 0, 1, 1 }, OutputTypeRow { 0, 2, 2 },
-                                           OutputTypeRow { 1, 3, 1 }, OutputTypeRow { 2, -1, 2 },
-                                           OutputTypeRow { 1, 1000, 1 }),
+                         ::testing::Values(OutputTypeRow { 2, 0, 0 }, OutputTypeRow { 0, 1, 1 },
+                                           OutputTypeRow { 0, 2, 2 }, OutputTypeRow { 1, 3, 1 },
+                                           OutputTypeRow { 2, -1, 2 }, OutputTypeRow { 1, 1000, 1 }),
                          [](const ::testing::TestParamInfo<OutputTypeRow>& info) {
-                             return "Type" + numberName(info.param.type) + "AfterType" + numberName(info.param.previous);
+                             return "Type" + numberName(info.param.type) + "AfterType"
+                                    + numberName(info.param.previous);
                          });
 
 TEST(Multimode, ResetClearsOutputsAndStateButKeepsTheSelection)

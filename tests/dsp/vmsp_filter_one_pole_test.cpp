@@ -89,9 +89,8 @@ TEST_P(OnePoleHighShelfGain, KeepsUnityAtZeroHertzAndShelvesTheHighBand)
     shelf.gainDb = gainDb;
     shelf.updateCoefficients();
 
-    auto gainAt = [&](double hz) {
-        return decibels(std::abs(sectionResponse(shelf.b0, shelf.b1, 0.0, -shelf.pole, 0.0, hz, 44100.0)));
-    };
+    auto gainAt = [&](double hz)
+    { return decibels(std::abs(sectionResponse(shelf.b0, shelf.b1, 0.0, -shelf.pole, 0.0, hz, 44100.0))); };
     EXPECT_NEAR(gainAt(0.0), 0.0, 1.0e-4);
     EXPECT_NEAR(gainAt(50.0), 0.0, 0.02 * std::abs(gainDb));
     // The matched pole and zero shelve slightly short of the full gain at
@@ -128,13 +127,12 @@ TEST_P(OnePoleHighShelfBranch, PlacesPoleAndZeroByTheSignOfTheGain)
 // powf(10, 20 * 0.05f) is 10 exactly; a cut of 20 dB divides by powf(10, -1).
 const float cutFrequency = 500.0f / std::pow(10.0f, -20.0f * 0.05f);
 
-INSTANTIATE_TEST_SUITE_P(
-    Gains, OnePoleHighShelfBranch,
-    ::testing::Values(ShelfBranchRow { "Boost", 20.0f, 5000.0f, 500.0f },
-                      ShelfBranchRow { "Cut", -20.0f, 500.0f, cutFrequency },
-                      ShelfBranchRow { "ZeroDecibels", 0.0f, 500.0f, 500.0f },
-                      ShelfBranchRow { "NaNTakesTheCutBranch", notANumber, 500.0f, notANumber }),
-    [](const ::testing::TestParamInfo<ShelfBranchRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Gains, OnePoleHighShelfBranch,
+                         ::testing::Values(ShelfBranchRow { "Boost", 20.0f, 5000.0f, 500.0f },
+                                           ShelfBranchRow { "Cut", -20.0f, 500.0f, cutFrequency },
+                                           ShelfBranchRow { "ZeroDecibels", 0.0f, 500.0f, 500.0f },
+                                           ShelfBranchRow { "NaNTakesTheCutBranch", notANumber, 500.0f, notANumber }),
+                         [](const ::testing::TestParamInfo<ShelfBranchRow>& info) { return info.param.name; });
 
 class OnePoleLowShelfBranch : public ::testing::TestWithParam<ShelfBranchRow>
 {
@@ -151,13 +149,12 @@ TEST_P(OnePoleLowShelfBranch, PlacesPoleAndZeroByTheSignOfTheGain)
     expectSameFloat(shelf.zeroFrequency, row.zeroFrequency);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gains, OnePoleLowShelfBranch,
-    ::testing::Values(ShelfBranchRow { "Boost", 20.0f, 500.0f, 5000.0f },
-                      ShelfBranchRow { "Cut", -20.0f, cutFrequency, 500.0f },
-                      ShelfBranchRow { "ZeroDecibels", 0.0f, 500.0f, 500.0f },
-                      ShelfBranchRow { "NaNTakesTheBoostBranch", notANumber, 500.0f, notANumber }),
-    [](const ::testing::TestParamInfo<ShelfBranchRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Gains, OnePoleLowShelfBranch,
+                         ::testing::Values(ShelfBranchRow { "Boost", 20.0f, 500.0f, 5000.0f },
+                                           ShelfBranchRow { "Cut", -20.0f, cutFrequency, 500.0f },
+                                           ShelfBranchRow { "ZeroDecibels", 0.0f, 500.0f, 500.0f },
+                                           ShelfBranchRow { "NaNTakesTheBoostBranch", notANumber, 500.0f, notANumber }),
+                         [](const ::testing::TestParamInfo<ShelfBranchRow>& info) { return info.param.name; });
 
 TEST(OnePoleLowShelf, PoleEqualsZeroAtZeroDecibels)
 {

@@ -14,7 +14,10 @@ class CountingFilter : public vmsp_filter
 {
 public:
     CountingFilter() = default;
-    explicit CountingFilter(float hz) : vmsp_filter(hz) {}
+    explicit CountingFilter(float hz)
+        : vmsp_filter(hz)
+    {
+    }
     void updateCoefficients() override { ++updates; }
     int updates = 0;
 };
@@ -77,30 +80,31 @@ void checkSetter(const ChangeRow& row, const Setter& set, const Getter& get)
 
 TEST_P(FilterCompareAndUpdate, SetFrequency)
 {
-    checkSetter(GetParam(), [](vmsp_filter& f, float v) { f.setFrequency(v); },
-                [](vmsp_filter& f) { return f.getFrequency(); });
+    checkSetter(
+        GetParam(), [](vmsp_filter& f, float v) { f.setFrequency(v); },
+        [](vmsp_filter& f) { return f.getFrequency(); });
 }
 
 TEST_P(FilterCompareAndUpdate, SetQ)
 {
-    checkSetter(GetParam(), [](vmsp_filter& f, float v) { f.setQ(v); }, [](vmsp_filter& f) { return f.getQ(); });
+    checkSetter(
+        GetParam(), [](vmsp_filter& f, float v) { f.setQ(v); }, [](vmsp_filter& f) { return f.getQ(); });
 }
 
 TEST_P(FilterCompareAndUpdate, SetResonance)
 {
-    checkSetter(GetParam(), [](vmsp_filter& f, float v) { f.setResonance(v); },
-                [](vmsp_filter& f) { return f.getQ(); });
+    checkSetter(
+        GetParam(), [](vmsp_filter& f, float v) { f.setResonance(v); }, [](vmsp_filter& f) { return f.getQ(); });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FilterCompareAndUpdate,
-    ::testing::Values(ChangeRow { "Same", 440.0f, 440.0f, false },
-                      ChangeRow { "Different", 440.0f, 441.0f, true },
-                      ChangeRow { "NegativeZeroEqualsZero", 0.0f, -0.0f, false },
-                      ChangeRow { "NaNIncoming", 440.0f, kNaN, true },
-                      ChangeRow { "NaNStoredAndIncoming", kNaN, kNaN, true },
-                      ChangeRow { "NumberAfterNaN", kNaN, 440.0f, true }),
-    [](const ::testing::TestParamInfo<ChangeRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Values, FilterCompareAndUpdate,
+                         ::testing::Values(ChangeRow { "Same", 440.0f, 440.0f, false },
+                                           ChangeRow { "Different", 440.0f, 441.0f, true },
+                                           ChangeRow { "NegativeZeroEqualsZero", 0.0f, -0.0f, false },
+                                           ChangeRow { "NaNIncoming", 440.0f, kNaN, true },
+                                           ChangeRow { "NaNStoredAndIncoming", kNaN, kNaN, true },
+                                           ChangeRow { "NumberAfterNaN", kNaN, 440.0f, true }),
+                         [](const ::testing::TestParamInfo<ChangeRow>& info) { return info.param.name; });
 
 TEST(Filter, FirstSetQWithTheStartingQIsNoChange)
 {

@@ -41,9 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Cutoffs, TptOnePoleCoefficients,
                          ::testing::Values(TptRow { 1000.0f, 44100.0f, std::tan(3.141592653589793 * 1000.0 / 44100.0) },
                                            TptRow { 12000.0f, 48000.0f, 1.0 },
                                            TptRow { 20.0f, 96000.0f, std::tan(3.141592653589793 * 20.0 / 96000.0) }),
-                         [](const ::testing::TestParamInfo<TptRow>& info) {
-                             return numberName(info.param.hz) + "HzAt" + numberName(info.param.sampleRate);
-                         });
+                         [](const ::testing::TestParamInfo<TptRow>& info)
+                         { return numberName(info.param.hz) + "HzAt" + numberName(info.param.sampleRate); });
 
 TEST(TptOnePole, ZeroCutoffGivesNoGainAndAnAllpassOfMinusOne)
 {

@@ -139,12 +139,12 @@ TEST(LagProcessor, RisesQuicklyAndFallsSlowly)
 
     lag.setTarget(1.0f);
     float value = 0.0f;
-    for (int i = 0; i < 441; ++i)  // 10 ms: ten rise time constants
+    for (int i = 0; i < 441; ++i) // 10 ms: ten rise time constants
         value = lag.getNextValue();
     EXPECT_GT(value, 0.999f);
 
     lag.setTarget(0.0f);
-    for (int i = 0; i < 441; ++i)  // 10 ms: a hundredth of the fall time constant
+    for (int i = 0; i < 441; ++i) // 10 ms: a hundredth of the fall time constant
         value = lag.getNextValue();
     EXPECT_GT(value, 0.98f);
     EXPECT_LT(value, 0.995f);
@@ -162,8 +162,8 @@ TEST(LagProcessor, TargetEqualToValueStaysPut)
 TEST(LagProcessor, ProcessSamplePicksThePoleByDirection)
 {
     vmsp_smoother_lag_processor lag;
-    lag.setRiseTime(0.0f);  // rising jumps at once
-    lag.setFallTime(1e9f);  // falling hardly moves
+    lag.setRiseTime(0.0f); // rising jumps at once
+    lag.setFallTime(1e9f); // falling hardly moves
     EXPECT_EQ(lag.processSample(0.75f), 0.75f);
     EXPECT_EQ(lag.processSample(0.0f), 0.75f);
     EXPECT_EQ(lag.target, 5.0f);
@@ -209,7 +209,7 @@ struct PoleRow
     float seconds;
     int divisor;
     float rate;
-    float expected;  // NaN: above 1
+    float expected; // NaN: above 1
 };
 
 class SmootherPoles : public ::testing::TestWithParam<PoleRow>
@@ -235,17 +235,16 @@ TEST_P(SmootherPoles, FollowTheSettings)
     EXPECT_EQ(lag.fallCoeff, lag.riseCoeff);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SmootherPoles,
-    ::testing::Values(PoleRow { "FiveMilliseconds", 0.005f, 1, 44100.0f, 0.99547511f },
-                      PoleRow { "ZeroTimeJumps", 0.0f, 1, 44100.0f, 0.0f },
-                      PoleRow { "ZeroDivisorFreezes", 0.005f, 0, 44100.0f, 1.0f },
-                      PoleRow { "ZeroRateJumps", 0.005f, 1, 0.0f, 0.0f },
-                      PoleRow { "NegativeTimeRunsAway", -0.005f, 1, 44100.0f,
-                                std::numeric_limits<float>::quiet_NaN() },
-                      PoleRow { "NegativeDivisorRunsAway", 0.005f, -1, 44100.0f,
-                                std::numeric_limits<float>::quiet_NaN() }),
-    [](const ::testing::TestParamInfo<PoleRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Settings, SmootherPoles,
+                         ::testing::Values(PoleRow { "FiveMilliseconds", 0.005f, 1, 44100.0f, 0.99547511f },
+                                           PoleRow { "ZeroTimeJumps", 0.0f, 1, 44100.0f, 0.0f },
+                                           PoleRow { "ZeroDivisorFreezes", 0.005f, 0, 44100.0f, 1.0f },
+                                           PoleRow { "ZeroRateJumps", 0.005f, 1, 0.0f, 0.0f },
+                                           PoleRow { "NegativeTimeRunsAway", -0.005f, 1, 44100.0f,
+                                                     std::numeric_limits<float>::quiet_NaN() },
+                                           PoleRow { "NegativeDivisorRunsAway", 0.005f, -1, 44100.0f,
+                                                     std::numeric_limits<float>::quiet_NaN() }),
+                         [](const ::testing::TestParamInfo<PoleRow>& info) { return info.param.name; });
 
 TEST(Smoother, ZeroDivisorStopsTheGlide)
 {

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(value >= 0.0f && value <= 1.0f))
             __builtin_trap();
 
-        (void) p.getParameter(i);
-        (void) p.getParameterText(i);
-        (void) p.getParameterText(i, 8);
+        (void)p.getParameter(i);
+        (void)p.getParameterText(i);
+        (void)p.getParameterText(i, 8);
     }
 
     juce::MemoryBlock state;
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     juce::MidiBuffer midi;
     p.processBlock(buffer, midi);
-    (void) p.getGainReductionMeter();
+    (void)p.getGainReductionMeter();
     return 0;
 }

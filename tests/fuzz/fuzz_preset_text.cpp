@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const float value = p.getParameter(i);
         if (!(value >= 0.0f && value <= 1.0f))
             __builtin_trap();
-        (void) p.getParameterText(i);
+        (void)p.getParameterText(i);
     }
 
     juce::String written;

@@ -68,7 +68,12 @@ private:
 class HostRecorder : public juce::AudioProcessorListener
 {
 public:
-    enum class Kind { begin, set, end };
+    enum class Kind
+    {
+        begin,
+        set,
+        end
+    };
 
     struct Event
     {

@@ -47,8 +47,8 @@ void expectColourNear(juce::Colour actual, juce::Colour expected, int tolerance,
 // The whole virtual screen, grabbed with ImageMagick's import.
 juce::Image captureScreen()
 {
-    const auto file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sm2-screen", ".png", false);
+    const auto file =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sm2-screen", ".png", false);
     juce::ChildProcess import;
     if (!import.start(juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
         return {};
@@ -109,8 +109,7 @@ TEST(EditorWindow, ShowsTheShaderBackgroundMeterAndBandsOnScreen)
     // Both bands: white at alpha 25 over the vignette.
     const auto bandColour = juce::Colour(static_cast<juce::uint8>(255), 255, 255, static_cast<juce::uint8>(25));
     expectColourNear(shot.getPixelAt(480, 25), over(vignetteAt(480, 25, w, h), bandColour), tolerance, "top band");
-    expectColourNear(shot.getPixelAt(480, 210), over(vignetteAt(480, 210, w, h), bandColour), tolerance,
-                     "bottom band");
+    expectColourNear(shot.getPixelAt(480, 210), over(vignetteAt(480, 210, w, h), bandColour), tolerance, "bottom band");
 
     window.removeFromDesktop();
 }

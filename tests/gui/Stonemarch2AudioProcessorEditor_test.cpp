@@ -29,8 +29,8 @@ namespace
 {
 using Access = EditorTestAccess;
 
-const auto* const folderBase
-    = static_cast<TemporaryPresetFolderBase*>(::testing::AddGlobalTestEnvironment(new TemporaryPresetFolderBase()));
+const auto* const folderBase =
+    static_cast<TemporaryPresetFolderBase*>(::testing::AddGlobalTestEnvironment(new TemporaryPresetFolderBase()));
 
 struct Bounds
 {
@@ -91,10 +91,17 @@ TEST(EditorLayout, OpensAtTheStoredSizeWithTheDesignRectanglesAt96Dpi)
     EXPECT_EQ(e.getWidth(), 700);
     EXPECT_EQ(e.getHeight(), 220);
     EXPECT_EQ(Access::uiScale(e), 1.0f);
-    expectLayout(e, { { 25, 75, 70, 70 }, { 110, 75, 70, 70 }, { 195, 75, 70, 70 },
-                      { 435, 75, 70, 70 }, { 520, 75, 70, 70 }, { 605, 75, 70, 70 },
-                      { 275, 13, 150, 20 }, { 260, 18, 10, 10 }, { 435, 18, 10, 10 },
-                      { 550, 0, 150, 45 }, { 685, 205, 15, 15 } });
+    expectLayout(e, { { 25, 75, 70, 70 },
+                      { 110, 75, 70, 70 },
+                      { 195, 75, 70, 70 },
+                      { 435, 75, 70, 70 },
+                      { 520, 75, 70, 70 },
+                      { 605, 75, 70, 70 },
+                      { 275, 13, 150, 20 },
+                      { 260, 18, 10, 10 },
+                      { 435, 18, 10, 10 },
+                      { 550, 0, 150, 45 },
+                      { 685, 205, 15, 15 } });
     EXPECT_EQ(t.processor.editorWidth, 700);
     EXPECT_EQ(t.processor.editorHeight, 220);
 }
@@ -107,19 +114,33 @@ TEST(EditorLayout, ResizingTruncatesEachScaledTermAndStoresTheSize)
     // s = 1.5: every term of the layout is truncated on its own.
     e.setSize(1050, 330);
     EXPECT_EQ(Access::uiScale(e), 1.5f);
-    expectLayout(e, { { 37, 112, 105, 105 }, { 164, 112, 105, 105 }, { 291, 112, 105, 105 },
-                      { 650, 112, 105, 105 }, { 777, 112, 105, 105 }, { 904, 112, 105, 105 },
-                      { 412, 19, 225, 30 }, { 390, 27, 15, 15 }, { 652, 27, 15, 15 },
-                      { 825, 0, 225, 67 }, { 1027, 307, 22, 22 } });
+    expectLayout(e, { { 37, 112, 105, 105 },
+                      { 164, 112, 105, 105 },
+                      { 291, 112, 105, 105 },
+                      { 650, 112, 105, 105 },
+                      { 777, 112, 105, 105 },
+                      { 904, 112, 105, 105 },
+                      { 412, 19, 225, 30 },
+                      { 390, 27, 15, 15 },
+                      { 652, 27, 15, 15 },
+                      { 825, 0, 225, 67 },
+                      { 1027, 307, 22, 22 } });
     EXPECT_EQ(t.processor.editorWidth, 1050);
     EXPECT_EQ(t.processor.editorHeight, 330);
 
     // The smallest size the corner allows: s = 0.5.
     e.setSize(350, 110);
-    expectLayout(e, { { 12, 37, 35, 35 }, { 54, 37, 35, 35 }, { 96, 37, 35, 35 },
-                      { 215, 37, 35, 35 }, { 257, 37, 35, 35 }, { 299, 37, 35, 35 },
-                      { 137, 6, 75, 10 }, { 130, 9, 5, 5 }, { 217, 9, 5, 5 },
-                      { 275, 0, 75, 22 }, { 342, 102, 7, 7 } });
+    expectLayout(e, { { 12, 37, 35, 35 },
+                      { 54, 37, 35, 35 },
+                      { 96, 37, 35, 35 },
+                      { 215, 37, 35, 35 },
+                      { 257, 37, 35, 35 },
+                      { 299, 37, 35, 35 },
+                      { 137, 6, 75, 10 },
+                      { 130, 9, 5, 5 },
+                      { 217, 9, 5, 5 },
+                      { 275, 0, 75, 22 },
+                      { 342, 102, 7, 7 } });
 }
 
 TEST(EditorLayout, ANewEditorOpensAtTheSizeTheLastOneLeft)
@@ -185,9 +206,15 @@ TEST(EditorTimer, NeedleTurnsFiveRadiansOverTwentyDecibelsOfGainReduction)
         float angle;
     };
     const Row rows[] = {
-        { 0.0f, 3.8f }, { -10.0f, 6.3f }, { -20.0f, 8.8f }, { -45.0f, 8.8f }, { 10.0f, 6.3f }, { -5.0f, 5.05f },
+        { 0.0f, 3.8f },
+        { -10.0f, 6.3f },
+        { -20.0f, 8.8f },
+        { -45.0f, 8.8f },
+        { 10.0f, 6.3f },
+        { -5.0f, 5.05f },
         // A meter that is not a number shows no gain reduction; infinities count as 20 dB or more.
-        { std::numeric_limits<float>::quiet_NaN(), 3.8f }, { -std::numeric_limits<float>::infinity(), 8.8f },
+        { std::numeric_limits<float>::quiet_NaN(), 3.8f },
+        { -std::numeric_limits<float>::infinity(), 8.8f },
         { std::numeric_limits<float>::infinity(), 8.8f },
     };
 
@@ -252,7 +279,11 @@ const HostValueCase hostValueCases[] = {
     { "InRange", 0.25f, 0.25 },
 };
 
-enum class Arrival { beforeTheEditorOpens, whileItIsOpen };
+enum class Arrival
+{
+    beforeTheEditorOpens,
+    whileItIsOpen
+};
 
 class EditorWithHostValue : public ::testing::TestWithParam<std::tuple<HostValueCase, Arrival>>
 {
@@ -268,7 +299,7 @@ struct ValueChangeCounter : juce::Value::Listener
 bool isFinite(juce::Rectangle<float> r)
 {
     return std::isfinite(r.getX()) && std::isfinite(r.getY()) && std::isfinite(r.getWidth())
-        && std::isfinite(r.getHeight());
+           && std::isfinite(r.getHeight());
 }
 
 // Every point of every path, rectangle and glyph position the context was given.
@@ -295,7 +326,8 @@ TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
     const auto& c = std::get<0>(GetParam());
     const auto arrival = std::get<1>(GetParam());
     EditorUnderTest t;
-    auto setAll = [&] {
+    auto setAll = [&]
+    {
         JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
         for (int i = 0; i < 6; ++i)
             t.processor.setParameter(i, c.value);
@@ -361,14 +393,15 @@ TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, EditorWithHostValue,
-    ::testing::Combine(::testing::ValuesIn(hostValueCases),
-                       ::testing::Values(Arrival::beforeTheEditorOpens, Arrival::whileItIsOpen)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name)
-             + (std::get<1>(info.param) == Arrival::beforeTheEditorOpens ? "BeforeTheEditorOpens" : "WhileItIsOpen");
-    });
+INSTANTIATE_TEST_SUITE_P(Values, EditorWithHostValue,
+                         ::testing::Combine(::testing::ValuesIn(hostValueCases),
+                                            ::testing::Values(Arrival::beforeTheEditorOpens, Arrival::whileItIsOpen)),
+                         [](const auto& info)
+                         {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == Arrival::beforeTheEditorOpens ? "BeforeTheEditorOpens"
+                                                                                                : "WhileItIsOpen");
+                         });
 
 // ---------------------------------------------------------------- slider to host
 
@@ -383,8 +416,8 @@ TEST(EditorSliders, StartAtTheParameterValuesWithTheDefaultsOnDoubleClick)
         EXPECT_EQ(slider.getMaximum(), 1.0);
         EXPECT_EQ(slider.getInterval(), 0.001);
         EXPECT_EQ(slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        const auto defaultValue = t.processor.paramManager->plainToNormalised(
-            i, t.processor.paramManager->getDefaultValue(i));
+        const auto defaultValue =
+            t.processor.paramManager->plainToNormalised(i, t.processor.paramManager->getDefaultValue(i));
         EXPECT_EQ(slider.getDoubleClickReturnValue(), static_cast<double>(defaultValue)) << i;
         EXPECT_EQ(slider.findColour(juce::Slider::rotarySliderFillColourId), slateBlueColour);
         EXPECT_EQ(slider.findColour(juce::Slider::rotarySliderOutlineColourId), darkGreyFadedColour);
@@ -395,8 +428,8 @@ juce::MouseEvent mouseEventAt(juce::Component& c, juce::Point<float> position, j
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, &c, &c, now, downAt, now, clicks, position != downAt);
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &c, &c, now, downAt, now, clicks, position != downAt);
 }
 
 TEST(EditorSliders, DoubleClickResetsRatioAndSendsOneGestureWithTheSnappedDefault)
@@ -467,7 +500,10 @@ TEST(EditorSliders, DraggingSendsOneBeginSetEndTriplePerValueStep)
 class GlyphRecorder : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
-    explicit GlyphRecorder(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+    explicit GlyphRecorder(const juce::Image& image)
+        : juce::LowLevelGraphicsSoftwareRenderer(image)
+    {
+    }
 
     void drawGlyph(int glyphNumber, const juce::AffineTransform& t) override
     {
@@ -499,7 +535,8 @@ TEST(EditorPainting, RevealsTitleEveryThirdTickAndTextsEverySecondTick)
     const auto label = loadEmbeddedTypeface(dinCondMediumData, static_cast<std::size_t>(dinCondMediumDataSize));
 
     // Everything paint draws, in its order, as the user sees it after `ticks`.
-    auto expectedAt = [&](int ticks) {
+    auto expectedAt = [&](int ticks)
+    {
         const int titleCount = ticks / 3;
         const int textCount = ticks / 2;
         juce::String s;
@@ -594,7 +631,11 @@ void addExpectedText(std::vector<ExpectedGlyph>& out, const juce::String& text, 
     {
         const auto& g = line.getGlyph(i);
         if (!g.isWhitespace())
-            out.push_back({ static_cast<int>(g.getCharacter()), { g.getLeft(), g.getBaselineY() }, typeface->getName(), height, colour });
+            out.push_back({ static_cast<int>(g.getCharacter()),
+                            { g.getLeft(), g.getBaselineY() },
+                            typeface->getName(),
+                            height,
+                            colour });
     }
 }
 
@@ -653,7 +694,8 @@ TEST(EditorPainting, DrawsBandsMeterNeedleAndTextsAtTheirScaledPlaces)
         // clockwise by the needle angle, 5s thick with round ends.
         const auto paths = recorder.ofKind(Kind::path);
         ASSERT_EQ(paths.size(), 2u);
-        EXPECT_EQ(paths[0].colour, juce::Colour(static_cast<juce::uint8>(127), 147, 156, static_cast<juce::uint8>(191)));
+        EXPECT_EQ(paths[0].colour,
+                  juce::Colour(static_cast<juce::uint8>(127), 147, 156, static_cast<juce::uint8>(191)));
         const auto disc = paths[0].rectangle;
         EXPECT_NEAR(disc.getX(), 295.0f * s, 1.0e-3f);
         EXPECT_NEAR(disc.getY(), 60.0f * s, 1.0e-3f);
@@ -720,7 +762,7 @@ TEST(EditorPainting, DrawsBandsMeterNeedleAndTextsAtTheirScaledPlaces)
             const auto& want = expected[i];
             const auto& got = glyphs[i];
             const auto what = juce::String::charToString(static_cast<juce::juce_wchar>(want.glyph)) + " (glyph "
-                            + juce::String(static_cast<int>(i)) + ")";
+                              + juce::String(static_cast<int>(i)) + ")";
             EXPECT_EQ(got.glyphNumber, want.glyph) << what;
             EXPECT_NEAR(got.origin.x, want.origin.x, 1.0e-3f) << what;
             EXPECT_NEAR(got.origin.y, want.origin.y, 1.0e-3f) << what;
@@ -748,8 +790,7 @@ std::vector<MenuEntry> entriesOf(const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const auto& item = it.getItem();
-        entries.push_back({ item.itemID, item.text, item.subMenu != nullptr, item.isSeparator,
-                            item.isSectionHeader });
+        entries.push_back({ item.itemID, item.text, item.subMenu != nullptr, item.isSeparator, item.isSectionHeader });
     }
     return entries;
 }
@@ -915,23 +956,23 @@ TEST_P(EditorPresetNavigation, StepsThroughTheListWrappingAtBothEnds)
     EXPECT_EQ(t.processor.currentPresetIndex, c.expectedIndex);
     auto& files = Access::presetFiles(e);
     ASSERT_EQ(files.size(), c.presetCount) << "the menu is rebuilt on every click";
-    const juce::String expectedName = c.loads ? files[c.expectedIndex].getFileNameWithoutExtension()
-                                              : juce::String("Error Loading Preset");
+    const juce::String expectedName =
+        c.loads ? files[c.expectedIndex].getFileNameWithoutExtension() : juce::String("Error Loading Preset");
     EXPECT_EQ(t.processor.presetName, expectedName);
     EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expectedName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditorPresetNavigation,
-    ::testing::Values(NavigationCase { "NextFromStartLoadsSecond", 3, 0, true, 1, true },
-                      NavigationCase { "PreviousFromStartWrapsToLast", 3, 0, false, 2, true },
-                      NavigationCase { "NextFromLastWrapsToFirst", 3, 2, true, 0, true },
-                      NavigationCase { "PreviousStepsDown", 3, 2, false, 1, true },
-                      NavigationCase { "NextPastShrunkListWrapsToFirst", 3, 7, true, 0, true },
-                      NavigationCase { "PreviousPastShrunkListStepsDownAndFails", 3, 7, false, 6, false },
-                      NavigationCase { "NextWithoutPresetsFails", 0, 0, true, 0, false },
-                      NavigationCase { "PreviousWithoutPresetsFails", 0, 0, false, -1, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditorPresetNavigation,
+                         ::testing::Values(NavigationCase { "NextFromStartLoadsSecond", 3, 0, true, 1, true },
+                                           NavigationCase { "PreviousFromStartWrapsToLast", 3, 0, false, 2, true },
+                                           NavigationCase { "NextFromLastWrapsToFirst", 3, 2, true, 0, true },
+                                           NavigationCase { "PreviousStepsDown", 3, 2, false, 1, true },
+                                           NavigationCase { "NextPastShrunkListWrapsToFirst", 3, 7, true, 0, true },
+                                           NavigationCase { "PreviousPastShrunkListStepsDownAndFails", 3, 7, false, 6,
+                                                            false },
+                                           NavigationCase { "NextWithoutPresetsFails", 0, 0, true, 0, false },
+                                           NavigationCase { "PreviousWithoutPresetsFails", 0, 0, false, -1, false }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A FIFO or a link to a device among the preset files: the arrows reach it,
 // it loads as an error at once, and the next preset loads again.
@@ -956,8 +997,8 @@ TEST(EditorPresetNavigationSpecialFiles, AFifoOrADeviceLoadsAsAnErrorWithoutBloc
         const auto& files = Access::presetFiles(e);
         ASSERT_EQ(files.size(), 3);
         const auto current = files[t.processor.currentPresetIndex];
-        const juce::String expected = current.getFileName() == "Good.vmpreset" ? juce::String("Good")
-                                                                                : juce::String("Error Loading Preset");
+        const juce::String expected =
+            current.getFileName() == "Good.vmpreset" ? juce::String("Good") : juce::String("Error Loading Preset");
         EXPECT_EQ(t.processor.presetName, expected) << current.getFileName();
         EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expected);
         EXPECT_LT(elapsed, std::chrono::seconds(1)) << current.getFileName();
@@ -1017,9 +1058,9 @@ TEST(EditorClipboard, PastingTextThatIsNoPresetChangesNothingButStillUpdatesTheH
 struct SaveCase
 {
     const char* name;
-    juce::String typed;       // file name typed into the dialog
-    juce::String presetName;  // name the preset gets
-    juce::String fileName;    // file written
+    juce::String typed;      // file name typed into the dialog
+    juce::String presetName; // name the preset gets
+    juce::String fileName;   // file written
 };
 
 class EditorSaveAs : public ::testing::TestWithParam<SaveCase>
@@ -1056,18 +1097,18 @@ const juce::String umlauts32 = juce::String::repeatedString(juce::String::fromUT
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorSaveAs,
-    ::testing::Values(
-        SaveCase { "ShortName", "Lead.vmpreset", "Lead", "Lead.vmpreset" },
-        SaveCase { "OtherExtensionIsReplaced", "Lead.txt", "Lead", "Lead.vmpreset" },
-        SaveCase { "NoExtension", "Pad", "Pad", "Pad.vmpreset" },
-        SaveCase { "ThirtyOneCharactersStayWhole", name31 + ".vmpreset", name31, name31 + ".vmpreset" },
-        SaveCase { "ThirtyTwoCharactersAreCutToThirty", name32 + ".vmpreset", name32.substring(0, 30),
-                   name32.substring(0, 30) + ".vmpreset" },
-        SaveCase { "FortyCharactersAreCutToThirty", name40, name40.substring(0, 30),
-                   name40.substring(0, 30) + ".vmpreset" },
-        SaveCase { "CodePointsCountNotBytes", umlauts31 + ".vmpreset", umlauts31, umlauts31 + ".vmpreset" },
-        SaveCase { "LongUnicodeNameIsCutByCodePoints", umlauts32 + ".vmpreset", umlauts32.substring(0, 30),
-                   umlauts32.substring(0, 30) + ".vmpreset" }),
+    ::testing::Values(SaveCase { "ShortName", "Lead.vmpreset", "Lead", "Lead.vmpreset" },
+                      SaveCase { "OtherExtensionIsReplaced", "Lead.txt", "Lead", "Lead.vmpreset" },
+                      SaveCase { "NoExtension", "Pad", "Pad", "Pad.vmpreset" },
+                      SaveCase { "ThirtyOneCharactersStayWhole", name31 + ".vmpreset", name31, name31 + ".vmpreset" },
+                      SaveCase { "ThirtyTwoCharactersAreCutToThirty", name32 + ".vmpreset", name32.substring(0, 30),
+                                 name32.substring(0, 30) + ".vmpreset" },
+                      SaveCase { "FortyCharactersAreCutToThirty", name40, name40.substring(0, 30),
+                                 name40.substring(0, 30) + ".vmpreset" },
+                      SaveCase { "CodePointsCountNotBytes", umlauts31 + ".vmpreset", umlauts31,
+                                 umlauts31 + ".vmpreset" },
+                      SaveCase { "LongUnicodeNameIsCutByCodePoints", umlauts32 + ".vmpreset",
+                                 umlauts32.substring(0, 30), umlauts32.substring(0, 30) + ".vmpreset" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A save that fails or is refused: the preset keeps the name it had, on the
@@ -1159,32 +1200,36 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorSaveAsFailure,
-    ::testing::Values(
-        FailedSaveCase { "FolderIsARegularFile",
-                         [](const juce::File& user) {
-                             writePreset(user, "Blocker.vmpreset", 0.1f);
-                             return user.getChildFile("Blocker.vmpreset/New.vmpreset");
-                         },
-                         false, false },
-        FailedSaveCase { "MissingFolder", [](const juce::File& user) { return user.getChildFile("gone/New.vmpreset"); },
-                         false, false },
-        FailedSaveCase { "ReadOnlyFolder",
-                         [](const juce::File& user) {
-                             const auto locked = user.getChildFile("Locked");
-                             locked.createDirectory();
-                             locked.setReadOnly(true);
-                             return locked.getChildFile("New.vmpreset");
-                         },
-                         false, true },
-        FailedSaveCase { "FileSizeLimit", [](const juce::File& user) { return user.getChildFile("New.vmpreset"); },
-                         true, false },
-        // The dialog warned only about the 32-character name typed.
-        FailedSaveCase { "CutNameOfAnExistingPreset",
-                         [](const juce::File& user) {
-                             writePreset(user, name32.substring(0, 30) + ".vmpreset", 0.9f);
-                             return user.getChildFile(name32 + ".vmpreset");
-                         },
-                         false, false }),
+    ::testing::Values(FailedSaveCase { "FolderIsARegularFile",
+                                       [](const juce::File& user)
+                                       {
+                                           writePreset(user, "Blocker.vmpreset", 0.1f);
+                                           return user.getChildFile("Blocker.vmpreset/New.vmpreset");
+                                       },
+                                       false, false },
+                      FailedSaveCase { "MissingFolder",
+                                       [](const juce::File& user) { return user.getChildFile("gone/New.vmpreset"); },
+                                       false, false },
+                      FailedSaveCase { "ReadOnlyFolder",
+                                       [](const juce::File& user)
+                                       {
+                                           const auto locked = user.getChildFile("Locked");
+                                           locked.createDirectory();
+                                           locked.setReadOnly(true);
+                                           return locked.getChildFile("New.vmpreset");
+                                       },
+                                       false, true },
+                      FailedSaveCase { "FileSizeLimit",
+                                       [](const juce::File& user) { return user.getChildFile("New.vmpreset"); }, true,
+                                       false },
+                      // The dialog warned only about the 32-character name typed.
+                      FailedSaveCase { "CutNameOfAnExistingPreset",
+                                       [](const juce::File& user)
+                                       {
+                                           writePreset(user, name32.substring(0, 30) + ".vmpreset", 0.9f);
+                                           return user.getChildFile(name32 + ".vmpreset");
+                                       },
+                                       false, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- lifetimes
@@ -1293,11 +1338,13 @@ TEST(EditorLifetime, ClosingTheEditorWhileItsPresetMenuIsOpenIsSafe)
 
     // The host closes the window while the menu's modal loop runs.
     bool closed = false;
-    juce::MessageManager::callAsync([&] {
-        t.editor.reset();
-        closed = true;
-        juce::PopupMenu::dismissAllActiveMenus();
-    });
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            t.editor.reset();
+            closed = true;
+            juce::PopupMenu::dismissAllActiveMenus();
+        });
     Access::click(*e, Access::presetNameButton(*e));
 
     EXPECT_TRUE(closed);
@@ -1323,16 +1370,18 @@ TEST(EditorLifetime, ClosingTheEditorWhileItsSaveDialogIsOpenSavesNothing)
     // The host closes the window while the dialog is open; then the user
     // types a name and confirms.
     bool confirmed = false;
-    juce::MessageManager::callAsync([&] {
-        t.editor.reset();
-        auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent(0);
-        ASSERT_NE(dialog, nullptr);
-        auto* browser = findFileBrowser(*dialog);
-        ASSERT_NE(browser, nullptr);
-        browser->setFileName("Late");
-        confirmed = true;
-        dialog->exitModalState(1);
-    });
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            t.editor.reset();
+            auto* dialog = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+            ASSERT_NE(dialog, nullptr);
+            auto* browser = findFileBrowser(*dialog);
+            ASSERT_NE(browser, nullptr);
+            browser->setFileName("Late");
+            confirmed = true;
+            dialog->exitModalState(1);
+        });
     e->handlePresetMenuResult(Stonemarch2AudioProcessorEditor::saveAsItemId);
 
     EXPECT_TRUE(confirmed);

@@ -18,12 +18,13 @@ class CommaLocaleGuard
 public:
     enum class Switch
     {
-        cLocale,      // std::setlocale on the given category
-        globalLocale  // std::locale::global, which also sets the C locale
+        cLocale,     // std::setlocale on the given category
+        globalLocale // std::locale::global, which also sets the C locale
     };
 
     explicit CommaLocaleGuard(Switch which, int category = LC_ALL)
-        : savedCLocale(currentCLocale()), savedGlobalLocale()
+        : savedCLocale(currentCLocale()),
+          savedGlobalLocale()
     {
         for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" })
             if (trySwitch(which, category, name))

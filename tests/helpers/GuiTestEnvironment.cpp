@@ -9,31 +9,31 @@ namespace
 {
 std::atomic<int> xErrors { 0 };
 
-int logXError (Display* display, XErrorEvent* event)
+int logXError(Display* display, XErrorEvent* event)
 {
     char text[256] = {};
-    XGetErrorText (display, event->error_code, text, (int) sizeof (text));
-    std::fprintf (stderr, "X error (ignored): %s, request %d.%d\n",
-                  text, (int) event->request_code, (int) event->minor_code);
-    xErrors.fetch_add (1, std::memory_order_relaxed);
+    XGetErrorText(display, event->error_code, text, (int)sizeof(text));
+    std::fprintf(stderr, "X error (ignored): %s, request %d.%d\n", text, (int)event->request_code,
+                 (int)event->minor_code);
+    xErrors.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 
-int logXIOError (Display*)
+int logXIOError(Display*)
 {
     // Xlib ends the program when this returns; say why before it does.
-    std::fprintf (stderr, "X I/O error: lost the connection to the display\n");
+    std::fprintf(stderr, "X I/O error: lost the connection to the display\n");
     return 0;
 }
 
-const auto* const registeredEnvironment = ::testing::AddGlobalTestEnvironment (new GuiTestEnvironment());
+const auto* const registeredEnvironment = ::testing::AddGlobalTestEnvironment(new GuiTestEnvironment());
 } // namespace
 
 void GuiTestEnvironment::SetUp()
 {
-    (void) registeredEnvironment;
-    XSetErrorHandler (logXError);
-    XSetIOErrorHandler (logXIOError);
+    (void)registeredEnvironment;
+    XSetErrorHandler(logXError);
+    XSetIOErrorHandler(logXIOError);
     juceGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 }
 
@@ -44,5 +44,5 @@ void GuiTestEnvironment::TearDown()
 
 int GuiTestEnvironment::xErrorCount()
 {
-    return xErrors.load (std::memory_order_relaxed);
+    return xErrors.load(std::memory_order_relaxed);
 }

@@ -36,20 +36,22 @@ class FifoReleaser
 public:
     FifoReleaser(const juce::File& fifo, std::chrono::milliseconds delay)
         : path(fifo.getFullPathName().toStdString()),
-          worker([this, delay] {
-              const auto start = std::chrono::steady_clock::now();
-              while (!stop.load())
+          worker(
+              [this, delay]
               {
-                  if (std::chrono::steady_clock::now() - start >= delay)
+                  const auto start = std::chrono::steady_clock::now();
+                  while (!stop.load())
                   {
-                      // Fails without a reader (ENXIO); never blocks.
-                      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                      if (fd >= 0)
-                          ::close(fd);
+                      if (std::chrono::steady_clock::now() - start >= delay)
+                      {
+                          // Fails without a reader (ENXIO); never blocks.
+                          const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                          if (fd >= 0)
+                              ::close(fd);
+                      }
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
                   }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              }
-          })
+              })
     {
     }
 

@@ -51,7 +51,11 @@ std::string numberName(Number value)
 // optional unit or word before and after it ("Id529", "12dB").
 struct NumberParamName
 {
-    explicit NumberParamName(const char* before = "", const char* after = "") : prefix(before), suffix(after) {}
+    explicit NumberParamName(const char* before = "", const char* after = "")
+        : prefix(before),
+          suffix(after)
+    {
+    }
 
     const char* prefix;
     const char* suffix;

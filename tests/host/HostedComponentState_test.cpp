@@ -128,7 +128,10 @@ class HostStream : public IBStream, public ISizeableStream
 {
 public:
     HostStream(const juce::MemoryBlock& contents, bool sized, int partSize, Count count)
-        : data(contents), hasSize(sized), part(partSize), reporting(count)
+        : data(contents),
+          hasSize(sized),
+          part(partSize),
+          reporting(count)
     {
     }
 
@@ -216,8 +219,8 @@ private:
     uint32 references = 1;
 };
 
-tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state,
-                          bool sized = true, int partSize = 1 << 30, Count count = Count::honest)
+tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, bool sized = true,
+                          int partSize = 1 << 30, Count count = Count::honest)
 {
     HostStream stream(state, sized, partSize, count);
     auto* component = componentOf(instance);
@@ -283,37 +286,36 @@ size_t stateSize(size_t processorBlockSize, size_t dataSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SizesAndContents,
-    HostedStateTrailer,
+    SizesAndContents, HostedStateTrailer,
     ::testing::Values(
         TrailerCase { "SizeExactlyRight", [](size_t) { return wellFormedTrailer(true); }, true },
         TrailerCase { "SizeZero", [](size_t) { return trailer({}, 0); }, false },
         TrailerCase { "MagicMisspelt",
-                      [](size_t) {
+                      [](size_t)
+                      {
                           const auto data = privateData(true);
                           return trailer(data, data.getSize(), "JUCEPrivateDatX");
                       },
                       false },
         TrailerCase { "SizeReachingIntoTheEightZeroBytes",
-                      [](size_t blockSize) {
+                      [](size_t blockSize)
+                      {
                           const auto data = privateData(true);
                           return trailer(data, stateSize(blockSize, data.getSize()) - 30);
                       },
                       false },
         TrailerCase { "SizeLargerThanTheBlock",
-                      [](size_t blockSize) {
+                      [](size_t blockSize)
+                      {
                           const auto data = privateData(true);
                           return trailer(data, stateSize(blockSize, data.getSize()) + 1000);
                       },
                       false },
-        TrailerCase { "Size0x7fffffff",
-                      [](size_t) { return trailer(privateData(true), 0x7fffffff); },
-                      false },
-        TrailerCase { "SizeWithAllBitsSet",
-                      [](size_t) { return trailer(privateData(true), ~uint64_t { 0 }); },
-                      false },
+        TrailerCase { "Size0x7fffffff", [](size_t) { return trailer(privateData(true), 0x7fffffff); }, false },
+        TrailerCase { "SizeWithAllBitsSet", [](size_t) { return trailer(privateData(true), ~uint64_t { 0 }); }, false },
         TrailerCase { "PrivateDataWithMoreThanTheBypass",
-                      [](size_t) {
+                      [](size_t)
+                      {
                           juce::ValueTree tree(privateDataMagic);
                           tree.setProperty("Other", juce::var(juce::Array<juce::var> { 1, "two", 3.0 }), nullptr);
                           tree.setProperty("Bypass", true, nullptr);
@@ -325,64 +327,77 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true },
         TrailerCase { "PrivateDataClaimingHugePropertyCount",
-                      [](size_t) {
+                      [](size_t)
+                      {
                           const auto data = handWritten([](auto& out) { out.writeCompressedInt(0x7fffffff); });
                           return trailer(data, data.getSize());
                       },
                       false },
         TrailerCase { "PrivateDataClaimingHugeChildCount",
-                      [](size_t) {
-                          const auto data = handWritten([](auto& out) {
-                              out.writeCompressedInt(0);
-                              out.writeCompressedInt(0x7fffffff);
-                          });
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  out.writeCompressedInt(0);
+                                  out.writeCompressedInt(0x7fffffff);
+                              });
                           return trailer(data, data.getSize());
                       },
                       false },
         TrailerCase { "PrivateDataClaimingHugeArray",
-                      [](size_t) {
-                          const auto data = handWritten([](auto& out) {
-                              out.writeCompressedInt(1);
-                              out.writeString("Bypass");
-                              out.writeCompressedInt(1);
-                              out.writeByte(7); // an array
-                              out.writeCompressedInt(0x7fffffff);
-                          });
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  out.writeCompressedInt(1);
+                                  out.writeString("Bypass");
+                                  out.writeCompressedInt(1);
+                                  out.writeByte(7); // an array
+                                  out.writeCompressedInt(0x7fffffff);
+                              });
                           return trailer(data, data.getSize());
                       },
                       false },
         TrailerCase { "PrivateDataWithVeryManyProperties",
-                      [](size_t) {
-                          const auto data = handWritten([](auto& out) {
-                              constexpr int count = 100000;
-                              out.writeCompressedInt(count);
-                              for (int i = 0; i < count - 1; ++i)
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
                               {
-                                  out.writeString("p" + juce::String(i));
+                                  constexpr int count = 100000;
+                                  out.writeCompressedInt(count);
+                                  for (int i = 0; i < count - 1; ++i)
+                                  {
+                                      out.writeString("p" + juce::String(i));
+                                      out.writeCompressedInt(1);
+                                      out.writeByte(3); // false
+                                  }
+                                  out.writeString("Bypass");
                                   out.writeCompressedInt(1);
-                                  out.writeByte(3); // false
-                              }
-                              out.writeString("Bypass");
-                              out.writeCompressedInt(1);
-                              out.writeByte(2); // true
-                              out.writeCompressedInt(0);
-                          });
+                                  out.writeByte(2); // true
+                                  out.writeCompressedInt(0);
+                              });
                           return trailer(data, data.getSize());
                       },
                       false },
         TrailerCase { "PrivateDataNestedVeryDeeply",
-                      [](size_t) {
-                          const auto data = handWritten([](auto& out) {
-                              constexpr int depth = 200000;
-                              out.writeCompressedInt(0);
-                              for (int i = 0; i < depth; ++i)
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
                               {
-                                  out.writeCompressedInt(1);
-                                  out.writeString("a");
+                                  constexpr int depth = 200000;
                                   out.writeCompressedInt(0);
-                              }
-                              out.writeCompressedInt(0);
-                          });
+                                  for (int i = 0; i < depth; ++i)
+                                  {
+                                      out.writeCompressedInt(1);
+                                      out.writeString("a");
+                                      out.writeCompressedInt(0);
+                                  }
+                                  out.writeCompressedInt(0);
+                              });
                           return trailer(data, data.getSize());
                       },
                       false }),
@@ -419,15 +434,15 @@ TEST_P(HostedStateStream, ReadsEveryPartOrRefusesTheStream)
     const auto before = componentState(*instance);
     const auto state = joined(processorBlock(), wellFormedTrailer(true));
 
-    EXPECT_EQ(setComponentState(*instance, state, c.sized, c.partSize, c.count), c.applied ? kResultTrue : kResultFalse);
+    EXPECT_EQ(setComponentState(*instance, state, c.sized, c.partSize, c.count),
+              c.applied ? kResultTrue : kResultFalse);
     EXPECT_EQ(componentState(*instance), c.applied ? state : before);
 
     expectStillWorking(*instance);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PartsAndCounts,
-    HostedStateStream,
+    PartsAndCounts, HostedStateStream,
     ::testing::Values(StreamCase { "SizedInOneRead", true, 1 << 30, Count::honest, true },
                       StreamCase { "SizedInSevenByteParts", true, 7, Count::honest, true },
                       StreamCase { "UnsizedInOneRead", false, 1 << 30, Count::honest, true },

@@ -118,13 +118,10 @@ bool prepare(juce::AudioProcessor& processor, int numChannels, double sampleRate
 
     processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
     processor.prepareToPlay(sampleRate, blockSize);
-    return processor.getTotalNumInputChannels() == numChannels
-           && processor.getTotalNumOutputChannels() == numChannels;
+    return processor.getTotalNumInputChannels() == numChannels && processor.getTotalNumOutputChannels() == numChannels;
 }
 
-juce::AudioBuffer<float> render(juce::AudioProcessor& processor,
-                                const juce::AudioBuffer<float>& input,
-                                int blockSize,
+juce::AudioBuffer<float> render(juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
                                 const std::function<void(int)>& beforeBlock)
 {
     juce::AudioBuffer<float> output(input);

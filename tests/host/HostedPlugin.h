@@ -41,9 +41,7 @@ bool prepare(juce::AudioProcessor& processor, int numChannels, double sampleRate
 // Feeds input through the processor in blocks of blockSize samples and
 // returns the output. Before block number b, beforeBlock(b) is called (if
 // given), the place to change parameters.
-juce::AudioBuffer<float> render(juce::AudioProcessor& processor,
-                                const juce::AudioBuffer<float>& input,
-                                int blockSize,
+juce::AudioBuffer<float> render(juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
                                 const std::function<void(int)>& beforeBlock = {});
 
 // Index of the first sample (over all channels, channel-major) whose bits

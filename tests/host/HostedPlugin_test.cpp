@@ -129,29 +129,21 @@ TEST_P(HostedParameterText, ShowsTheValueTextWithItsUnits)
 
 constexpr float atDefault = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    DefaultsAndRangeEnds,
-    HostedParameterText,
-    ::testing::Values(TextCase { 0, atDefault, "   2:1" },
-                      TextCase { 1, atDefault, "1.0" },
-                      TextCase { 2, atDefault, "1.0" },
-                      TextCase { 3, atDefault, " -20dB" },
-                      TextCase { 4, atDefault, "   5dB" },
-                      TextCase { 5, atDefault, "100%" },
-                      TextCase { 0, 0.0f, "   1:1" },
-                      TextCase { 0, 0.5f, "  10:1" },
-                      TextCase { 0, 1.0f, "1000:1" },
-                      TextCase { 1, 0.5f, "5.5" },
-                      TextCase { 2, 1.0f, "10.0" },
-                      TextCase { 3, 0.0f, "   0dB" },
-                      TextCase { 3, 1.0f, " -60dB" },
-                      TextCase { 4, 1.0f, "  30dB" },
-                      TextCase { 5, 0.333f, "33%" },
-                      TextCase { 5, 0.0f, "0%" }),
-    [](const ::testing::TestParamInfo<TextCase>& info) {
-        return "Index" + numberName(info.param.index)
-               + (std::isnan(info.param.value) ? std::string("AtDefault") : "At" + numberName(info.param.value));
-    });
+INSTANTIATE_TEST_SUITE_P(DefaultsAndRangeEnds, HostedParameterText,
+                         ::testing::Values(TextCase { 0, atDefault, "   2:1" }, TextCase { 1, atDefault, "1.0" },
+                                           TextCase { 2, atDefault, "1.0" }, TextCase { 3, atDefault, " -20dB" },
+                                           TextCase { 4, atDefault, "   5dB" }, TextCase { 5, atDefault, "100%" },
+                                           TextCase { 0, 0.0f, "   1:1" }, TextCase { 0, 0.5f, "  10:1" },
+                                           TextCase { 0, 1.0f, "1000:1" }, TextCase { 1, 0.5f, "5.5" },
+                                           TextCase { 2, 1.0f, "10.0" }, TextCase { 3, 0.0f, "   0dB" },
+                                           TextCase { 3, 1.0f, " -60dB" }, TextCase { 4, 1.0f, "  30dB" },
+                                           TextCase { 5, 0.333f, "33%" }, TextCase { 5, 0.0f, "0%" }),
+                         [](const ::testing::TestParamInfo<TextCase>& info)
+                         {
+                             return "Index" + numberName(info.param.index)
+                                    + (std::isnan(info.param.value) ? std::string("AtDefault")
+                                                                    : "At" + numberName(info.param.value));
+                         });
 
 //==============================================================================
 struct AutomationCase
@@ -191,34 +183,32 @@ TEST_P(HostedAutomation, ChangesTheSoundExactlyAsTheProcessorDoes)
     ASSERT_NE(hostedParameter, nullptr);
 
     const auto plain = render(*untouched, input, defaultBlock);
-    const auto hosted = render(*automated, input, defaultBlock, [&](int block) {
-        if (block == changeBlock)
-            hostedParameter->setValue(c.value);
-    });
-    const auto expected = render(*reference, input, defaultBlock, [&](int block) {
-        if (block == changeBlock)
-            setReferenceParameter(*reference, c.index, c.value);
-    });
+    const auto hosted = render(*automated, input, defaultBlock,
+                               [&](int block)
+                               {
+                                   if (block == changeBlock)
+                                       hostedParameter->setValue(c.value);
+                               });
+    const auto expected = render(*reference, input, defaultBlock,
+                                 [&](int block)
+                                 {
+                                     if (block == changeBlock)
+                                         setReferenceParameter(*reference, c.index, c.value);
+                                 });
 
     EXPECT_EQ(hostedParameter->getValue(), c.value);
     EXPECT_GE(firstDifference(plain, hosted), 0) << "the change left the output as it was";
     EXPECT_EQ(firstDifference(hosted, expected), -1) << describeDifference(hosted, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachParameter,
-                         HostedAutomation,
-                         ::testing::Values(AutomationCase { 0, 1.0f },
-                                           AutomationCase { 0, 0.0f },
-                                           AutomationCase { 1, 1.0f },
-                                           AutomationCase { 2, 1.0f },
-                                           AutomationCase { 3, 1.0f },
-                                           AutomationCase { 3, 0.0f },
-                                           AutomationCase { 4, 1.0f },
-                                           AutomationCase { 5, 0.0f },
+INSTANTIATE_TEST_SUITE_P(EachParameter, HostedAutomation,
+                         ::testing::Values(AutomationCase { 0, 1.0f }, AutomationCase { 0, 0.0f },
+                                           AutomationCase { 1, 1.0f }, AutomationCase { 2, 1.0f },
+                                           AutomationCase { 3, 1.0f }, AutomationCase { 3, 0.0f },
+                                           AutomationCase { 4, 1.0f }, AutomationCase { 5, 0.0f },
                                            AutomationCase { 5, 0.5f }),
-                         [](const ::testing::TestParamInfo<AutomationCase>& info) {
-                             return "Index" + numberName(info.param.index) + "To" + numberName(info.param.value);
-                         });
+                         [](const ::testing::TestParamInfo<AutomationCase>& info)
+                         { return "Index" + numberName(info.param.index) + "To" + numberName(info.param.value); });
 
 //==============================================================================
 TEST(HostedState, SavedFromOneInstanceRestoresAnother)
@@ -322,22 +312,17 @@ TEST_P(HostedLayoutRequest, AcceptsOneInOneOutOrTwoInTwoOutOnly)
     layout.inputBuses.add(juce::AudioChannelSet::canonicalChannelSet(r.ins));
     layout.outputBuses.add(juce::AudioChannelSet::canonicalChannelSet(r.outs));
 
-    const bool applied = instance->setBusesLayout(layout)
-                         && instance->getTotalNumInputChannels() == r.ins
+    const bool applied = instance->setBusesLayout(layout) && instance->getTotalNumInputChannels() == r.ins
                          && instance->getTotalNumOutputChannels() == r.outs;
     EXPECT_EQ(applied, r.accepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests,
-                         HostedLayoutRequest,
-                         ::testing::Values(LayoutRequest { 1, 1, true },
-                                           LayoutRequest { 2, 2, true },
-                                           LayoutRequest { 1, 2, false },
-                                           LayoutRequest { 2, 1, false },
+INSTANTIATE_TEST_SUITE_P(Requests, HostedLayoutRequest,
+                         ::testing::Values(LayoutRequest { 1, 1, true }, LayoutRequest { 2, 2, true },
+                                           LayoutRequest { 1, 2, false }, LayoutRequest { 2, 1, false },
                                            LayoutRequest { 6, 6, false }),
-                         [](const ::testing::TestParamInfo<LayoutRequest>& info) {
-                             return numberName(info.param.ins) + "In" + numberName(info.param.outs) + "Out";
-                         });
+                         [](const ::testing::TestParamInfo<LayoutRequest>& info)
+                         { return numberName(info.param.ins) + "In" + numberName(info.param.outs) + "Out"; });
 
 struct ProcessingCase
 {
@@ -393,15 +378,14 @@ TEST_P(HostedProcessing, MatchesTheInProcessProcessorSampleForSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MonoAndStereo,
-                         HostedProcessing,
-                         ::testing::Values(ProcessingCase { 2, 44100.0, 512 },
-                                           ProcessingCase { 1, 44100.0, 512 },
-                                           ProcessingCase { 2, 48000.0, 64 },
-                                           ProcessingCase { 1, 96000.0, 100 }),
-                         [](const ::testing::TestParamInfo<ProcessingCase>& info) {
-                             return std::string(info.param.channels == 1 ? "Mono" : "Stereo") + "At" + numberName(info.param.sampleRate)
-                                    + "InBlocksOf" + numberName(info.param.blockSize);
+INSTANTIATE_TEST_SUITE_P(MonoAndStereo, HostedProcessing,
+                         ::testing::Values(ProcessingCase { 2, 44100.0, 512 }, ProcessingCase { 1, 44100.0, 512 },
+                                           ProcessingCase { 2, 48000.0, 64 }, ProcessingCase { 1, 96000.0, 100 }),
+                         [](const ::testing::TestParamInfo<ProcessingCase>& info)
+                         {
+                             return std::string(info.param.channels == 1 ? "Mono" : "Stereo") + "At"
+                                    + numberName(info.param.sampleRate) + "InBlocksOf"
+                                    + numberName(info.param.blockSize);
                          });
 
 // A host that changes its sample rate stops, re-prepares and goes on with the
@@ -440,7 +424,8 @@ TEST(HostedEditor, OpensThePluginsOwnEditorAt700By220)
     // its own copy of the plug-in's code, out of the test's reach, so the
     // editor opens only where /opt is this program's own private one.
     if (!hasPrivateOptFolder())
-        GTEST_SKIP() << "no private /opt (run through with_private_opt.sh): the editor would create folders in the real one";
+        GTEST_SKIP()
+            << "no private /opt (run through with_private_opt.sh): the editor would create folders in the real one";
 
     auto instance = loadHostedPlugin(defaultRate, defaultBlock);
     ASSERT_NE(instance, nullptr);

@@ -10,24 +10,24 @@
 
 namespace
 {
-    class CommaLocale : public ::testing::Environment
+class CommaLocale : public ::testing::Environment
+{
+public:
+    void SetUp() override
     {
-    public:
-        void SetUp() override
-        {
-            guard = std::make_unique<CommaLocaleGuard> (CommaLocaleGuard::Switch::cLocale);
+        guard = std::make_unique<CommaLocaleGuard>(CommaLocaleGuard::Switch::cLocale);
 
-            if (! guard->isActive())
-                GTEST_SKIP() << "SKIPPED: no locale with a decimal comma is installed";
+        if (!guard->isActive())
+            GTEST_SKIP() << "SKIPPED: no locale with a decimal comma is installed";
 
-            std::printf ("Running under the locale %s\n", guard->localeName().c_str());
-        }
+        std::printf("Running under the locale %s\n", guard->localeName().c_str());
+    }
 
-        void TearDown() override { guard.reset(); }
+    void TearDown() override { guard.reset(); }
 
-    private:
-        std::unique_ptr<CommaLocaleGuard> guard;
-    };
+private:
+    std::unique_ptr<CommaLocaleGuard> guard;
+};
 
-    ::testing::Environment* const commaLocale = ::testing::AddGlobalTestEnvironment (new CommaLocale);
-}
+::testing::Environment* const commaLocale = ::testing::AddGlobalTestEnvironment(new CommaLocale);
+} // namespace

@@ -31,15 +31,12 @@ struct CompressorSettings
 
     static CompressorSettings of(Stonemarch2AudioProcessor& p)
     {
-        return { p.compressor.ratio, p.compressor.attackTime, p.compressor.releaseTime,
+        return { p.compressor.ratio,       p.compressor.attackTime,   p.compressor.releaseTime,
                  p.compressor.thresholdDb, p.compressor.outputGainDb, p.compressor.inputGainDb,
                  p.mixSmoother.target };
     }
 
-    bool operator==(const CompressorSettings& o) const
-    {
-        return std::memcmp(this, &o, sizeof(*this)) == 0;
-    }
+    bool operator==(const CompressorSettings& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 } // namespace
 
@@ -153,13 +150,26 @@ TEST_P(ParameterRoad, StoresTheValueAndHandsTheDerivedSettingToItsBlock)
     auto expected = before;
     switch (c.index)
     {
-        case 0: expected.ratio = plain; break;
-        case 1: expected.attackTime = plain * 0.001f; break;
-        case 2: expected.releaseTime = plain * 0.001f; break;
-        case 3: expected.thresholdDb = plain; break;
-        case 4: expected.outputGainDb = plain; break;
-        case 5: expected.mixTarget = c.normalised + 5.0f; break;
-        default: break;
+        case 0:
+            expected.ratio = plain;
+            break;
+        case 1:
+            expected.attackTime = plain * 0.001f;
+            break;
+        case 2:
+            expected.releaseTime = plain * 0.001f;
+            break;
+        case 3:
+            expected.thresholdDb = plain;
+            break;
+        case 4:
+            expected.outputGainDb = plain;
+            break;
+        case 5:
+            expected.mixTarget = c.normalised + 5.0f;
+            break;
+        default:
+            break;
     }
 
     const auto after = CompressorSettings::of(p);
@@ -173,17 +183,14 @@ TEST_P(ParameterRoad, StoresTheValueAndHandsTheDerivedSettingToItsBlock)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachParameter, ParameterRoad,
-                         ::testing::Values(RoadCase { 0, 0.5f }, RoadCase { 0, 1.0f },
-                                           RoadCase { 1, 0.5f }, RoadCase { 1, 1.0f },
-                                           RoadCase { 2, 0.25f }, RoadCase { 2, 1.0f },
-                                           RoadCase { 3, 0.75f }, RoadCase { 4, 0.5f },
-                                           RoadCase { 5, 0.25f }, RoadCase { 5, 0.0f },
+                         ::testing::Values(RoadCase { 0, 0.5f }, RoadCase { 0, 1.0f }, RoadCase { 1, 0.5f },
+                                           RoadCase { 1, 1.0f }, RoadCase { 2, 0.25f }, RoadCase { 2, 1.0f },
+                                           RoadCase { 3, 0.75f }, RoadCase { 4, 0.5f }, RoadCase { 5, 0.25f },
+                                           RoadCase { 5, 0.0f },
                                            // outside 0..1: passed on unclamped
-                                           RoadCase { 4, 1.5f }, RoadCase { 5, 2.0f },
-                                           RoadCase { 5, -1.0f }),
-                         [](const ::testing::TestParamInfo<RoadCase>& info) {
-                             return "Index" + numberName(info.param.index) + "To" + numberName(info.param.normalised);
-                         });
+                                           RoadCase { 4, 1.5f }, RoadCase { 5, 2.0f }, RoadCase { 5, -1.0f }),
+                         [](const ::testing::TestParamInfo<RoadCase>& info)
+                         { return "Index" + numberName(info.param.index) + "To" + numberName(info.param.normalised); });
 
 TEST(ParameterRoadTiming, SeveralChangesBetweenBlocksLeaveTheLastOneInTheBlock)
 {
@@ -257,17 +264,15 @@ TEST_P(ParameterText, IsTheValueTextFollowedDirectlyByTheUnits)
     EXPECT_EQ(p.getParameterText(c.index).toStdString(), std::string(c.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ParameterText,
-    ::testing::Values(TextCase { 0, 0.27374437f, "   2:1" }, TextCase { 0, 0.5f, "  10:1" },
-                      TextCase { 0, 1.0f, "1000:1" }, TextCase { 1, 0.0f, "1.0" },
-                      TextCase { 2, 0.5f, "5.5" }, TextCase { 3, 1.0f / 3.0f, " -20dB" },
-                      TextCase { 3, 0.0f, "   0dB" }, TextCase { 4, 1.0f / 6.0f, "   5dB" },
-                      TextCase { 4, 1.0f, "  30dB" }, TextCase { 5, 1.0f, "100%" },
-                      TextCase { 5, 0.333f, "33%" }),
-    [](const ::testing::TestParamInfo<TextCase>& info) {
-        return "Index" + numberName(info.param.index) + "At" + numberName(info.param.normalised);
-    });
+INSTANTIATE_TEST_SUITE_P(Values, ParameterText,
+                         ::testing::Values(TextCase { 0, 0.27374437f, "   2:1" }, TextCase { 0, 0.5f, "  10:1" },
+                                           TextCase { 0, 1.0f, "1000:1" }, TextCase { 1, 0.0f, "1.0" },
+                                           TextCase { 2, 0.5f, "5.5" }, TextCase { 3, 1.0f / 3.0f, " -20dB" },
+                                           TextCase { 3, 0.0f, "   0dB" }, TextCase { 4, 1.0f / 6.0f, "   5dB" },
+                                           TextCase { 4, 1.0f, "  30dB" }, TextCase { 5, 1.0f, "100%" },
+                                           TextCase { 5, 0.333f, "33%" }),
+                         [](const ::testing::TestParamInfo<TextCase>& info)
+                         { return "Index" + numberName(info.param.index) + "At" + numberName(info.param.normalised); });
 
 TEST(ParameterText, ValuesFarOutsideTheRangeStillGiveABoundedText)
 {

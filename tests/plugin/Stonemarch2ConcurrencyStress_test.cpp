@@ -81,50 +81,56 @@ TEST(ConcurrentUse, AudioAutomationStateAndPresetsRunTogetherSafely)
     std::thread audioA([&] { runAudio(p, ratesA, stop, blocksA, wrongCoefficients, notFinite); });
     std::thread audioB([&] { runAudio(other, ratesB, stop, blocksB, wrongCoefficients, notFinite); });
 
-    std::thread automation([&] {
-        for (int i = 0; i < 4000; ++i)
+    std::thread automation(
+        [&]
         {
-            const int index = i % 7; // 6: out of range, only the flag
-            p.setParameter(index, static_cast<float>((i * 37) % 101) / 100.0f);
-            other.setParameter(index, static_cast<float>((i * 53) % 101) / 100.0f);
-        }
-    });
+            for (int i = 0; i < 4000; ++i)
+            {
+                const int index = i % 7; // 6: out of range, only the flag
+                p.setParameter(index, static_cast<float>((i * 37) % 101) / 100.0f);
+                other.setParameter(index, static_cast<float>((i * 53) % 101) / 100.0f);
+            }
+        });
 
-    std::thread hostState([&] {
-        for (int i = 0; i < 150; ++i)
+    std::thread hostState(
+        [&]
         {
-            juce::MemoryBlock mb;
-            p.getStateInformation(mb);
-            other.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
-            p.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
-        }
-    });
+            for (int i = 0; i < 150; ++i)
+            {
+                juce::MemoryBlock mb;
+                p.getStateInformation(mb);
+                other.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
+                p.setStateInformation(mb.getData(), static_cast<int>(mb.getSize()));
+            }
+        });
 
     // The editor's side: presets and the reads its timer makes. This thread
     // stands in for the message thread, the only one that touches the preset
     // name.
-    std::thread editor([&] {
-        for (int i = 0; i < 60; ++i)
+    std::thread editor(
+        [&]
         {
-            const auto file = folder.getChildFile("Stress " + juce::String(i % 3) + ".vmpreset");
-            p.savePresetFile(file);
-            p.loadPresetFile(file);
-            juce::String text;
-            p.getPresetAsText(text);
-            p.loadPresetFromText(text);
-            p.setPresetName("Named");
-
-            for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 60; ++i)
             {
-                (void) p.getParameter(k);
-                (void) p.getParameterText(k);
-                (void) p.getParameterName(k);
+                const auto file = folder.getChildFile("Stress " + juce::String(i % 3) + ".vmpreset");
+                p.savePresetFile(file);
+                p.loadPresetFile(file);
+                juce::String text;
+                p.getPresetAsText(text);
+                p.loadPresetFromText(text);
+                p.setPresetName("Named");
+
+                for (int k = 0; k < 6; ++k)
+                {
+                    (void)p.getParameter(k);
+                    (void)p.getParameterText(k);
+                    (void)p.getParameterName(k);
+                }
+                p.parametersChanged.exchange(false);
+                (void)p.getGainReductionMeter();
+                (void)p.meterFollower.value.load(std::memory_order_relaxed);
             }
-            p.parametersChanged.exchange(false);
-            (void) p.getGainReductionMeter();
-            (void) p.meterFollower.value.load(std::memory_order_relaxed);
-        }
-    });
+        });
 
     automation.join();
     hostState.join();

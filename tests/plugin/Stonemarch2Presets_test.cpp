@@ -178,8 +178,8 @@ TEST_F(PresetFolder, ASaveKilledByTheFileSizeLimitLeavesOnlyAFileThePresetMenuDo
     ASSERT_EQ(everything.size(), 1) << "the killed save leaves its temporary file";
     EXPECT_EQ(everything[0].getSize(), 0);
 
-    const auto listed = folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles,
-                                              false, "*");
+    const auto listed =
+        folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*");
     for (const auto& f : listed)
         EXPECT_FALSE(f.hasFileExtension(".vmpreset")) << f.getFileName();
 }
@@ -371,13 +371,11 @@ TEST_P(PresetNumberText, HasTwentySignificantDigits)
 
 INSTANTIATE_TEST_SUITE_P(Values, PresetNumberText,
                          ::testing::Values(NumberCase { 0.0f, "0" }, NumberCase { 1.0f, "1" },
-                                           NumberCase { 0.5f, "0.5" },
-                                           NumberCase { 0.3f, "0.30000001192092895508" },
+                                           NumberCase { 0.5f, "0.5" }, NumberCase { 0.3f, "0.30000001192092895508" },
                                            NumberCase { 0.0001f, "9.9999997473787516356e-05" },
                                            NumberCase { -2.0f, "-2" }),
-                         [](const ::testing::TestParamInfo<NumberCase>& info) {
-                             return "Value" + numberName(info.param.value);
-                         });
+                         [](const ::testing::TestParamInfo<NumberCase>& info)
+                         { return "Value" + numberName(info.param.value); });
 
 // Hosts may switch the C locale, or install a C++ global locale, which every
 // new stream takes; the preset numbers must keep their '.'.
@@ -500,8 +498,9 @@ std::string repeated(const std::string& part, int count)
     return text;
 }
 
-const std::string hostileStart = "<SM2PresetFile presetName=\"Hostile\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 3=\"0.5\" 4=\"0.5\" "
-                                 "5=\"0.5\">";
+const std::string hostileStart =
+    "<SM2PresetFile presetName=\"Hostile\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 3=\"0.5\" 4=\"0.5\" "
+    "5=\"0.5\">";
 } // namespace
 
 struct HostileCase
@@ -525,7 +524,8 @@ TEST_P(HostilePreset, IsRefusedAsFileAndAsTextAndAGoodPresetLoadsAfterwards)
     p.presetName = "Kept";
     const auto before = allValues(p);
 
-    p.loadPresetFromText(juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())));
+    p.loadPresetFromText(
+        juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())));
     EXPECT_EQ(p.presetName, "Kept");
     EXPECT_EQ(allValues(p), before);
 
@@ -552,14 +552,17 @@ INSTANTIATE_TEST_SUITE_P(
         // JUCE's parser recurses once per level and overflows the stack.
         HostileCase { "NestedFortyThousandDeep",
                       hostileStart + repeated("<a>", 40000) + repeated("</a>", 40000) + "</SM2PresetFile>" },
-        HostileCase { "NestedOneLevelTooDeep", hostileStart + repeated("<a>", 64) + repeated("</a>", 64) + "</SM2PresetFile>" },
+        HostileCase { "NestedOneLevelTooDeep",
+                      hostileStart + repeated("<a>", 64) + repeated("</a>", 64) + "</SM2PresetFile>" },
         // A named reference holding markup is parsed again, and the numeric
         // reference cut short inside it steps past the end of its text.
         HostileCase { "NamedReferenceHoldingACutReference", "<SM2PresetFile>&<a>&#x;</SM2PresetFile>" },
         HostileCase { "HexReferenceCutShortInAValue", "<SM2PresetFile presetName=\"x\" 0=\"&#x30\"/>" },
         HostileCase { "HexReferenceBeforeAZeroByte",
                       std::string("<SM2PresetFile presetName=\"&#X03\0\xf0\" 0=\"0.5\"/>", 44) },
-        HostileCase { "OverlongLessThan", hostileStart + "\xc0\xbc" "a>x</SM2PresetFile>" },
+        HostileCase { "OverlongLessThan", hostileStart
+                                              + "\xc0\xbc"
+                                                "a>x</SM2PresetFile>" },
         HostileCase { "CdataInside", hostileStart + "<![CDATA[x]]></SM2PresetFile>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -601,35 +604,44 @@ INSTANTIATE_TEST_SUITE_P(
     Elements, PresetElement,
     ::testing::Values(
         ApplyCase { "MissingAttributeIsZero",
-                    "<SM2PresetFile presetName=\"A\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>", "A",
+                    "<SM2PresetFile presetName=\"A\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>",
+                    "A",
                     { 0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f } },
-        ApplyCase { "MissingNameIsEmpty", "<SM2PresetFile 0=\"1\" 1=\"1\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1\"/>", "",
+        ApplyCase { "MissingNameIsEmpty",
+                    "<SM2PresetFile 0=\"1\" 1=\"1\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1\"/>",
+                    "",
                     { 1, 1, 1, 1, 1, 1 } },
         ApplyCase { "AnyVersion",
                     "<SM2PresetFile pluginVersion=\"1.0\" presetName=\"V\" 0=\"0.1\" 1=\"0.2\" 2=\"0.3\" 3=\"0.4\" "
                     "4=\"0.5\" 5=\"0.6\"/>",
-                    "V", { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f } },
+                    "V",
+                    { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f } },
         ApplyCase { "OutOfRangeLimitedToZeroToOne",
                     "<SM2PresetFile presetName=\"R\" 0=\"2.5\" 1=\"-3\" 2=\"1e308\" 3=\"-1e308\" 4=\"1e99999\" "
                     "5=\"0.30000001192092895508\"/>",
-                    "R", { 1, 0, 1, 0, 1, 0.3f } },
+                    "R",
+                    { 1, 0, 1, 0, 1, 0.3f } },
         ApplyCase { "TenThousandDigitsLimitedToOne",
                     "<SM2PresetFile presetName=\"D\" 0=\"1\" 1=\"1\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1"
                         + std::string(9999, '0') + "\"/>",
-                    "D", { 1, 1, 1, 1, 1, 1 } },
+                    "D",
+                    { 1, 1, 1, 1, 1, 1 } },
         ApplyCase { "ReferencesInValuesAndName",
                     "<SM2PresetFile presetName='A&#x20;&amp;&#66;&nbsp;' 0='&#48;.5' 1='0.5' 2='0.5' 3='0.5' 4='0.5' "
                     "5='0.5'/>",
                     "A &Bnbsp", std::vector<float>(6, 0.5f) },
         ApplyCase { "NonNumbersAreZero",
-                    "<SM2PresetFile presetName=\"N\" 0=\"abc\" 1=\"nan\" 2=\"inf\" 3=\"\" 4=\" 0.25x\" 5=\"1e-1\"/>", "N",
+                    "<SM2PresetFile presetName=\"N\" 0=\"abc\" 1=\"nan\" 2=\"inf\" 3=\"\" 4=\" 0.25x\" 5=\"1e-1\"/>",
+                    "N",
                     { 0, 0, 0, 0, 0.25f, 0.1f } },
         ApplyCase { "ZeroWithAHugeExponentIsZero",
-                    "<SM2PresetFile presetName=\"Z\" 0=\"0e400\" 1=\"0.0E+999\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1\"/>", "Z",
+                    "<SM2PresetFile presetName=\"Z\" 0=\"0e400\" 1=\"0.0E+999\" 2=\"1\" 3=\"1\" 4=\"1\" 5=\"1\"/>",
+                    "Z",
                     { 0, 0, 1, 1, 1, 1 } },
         ApplyCase { "NamesMatchExactly",
                     "<SM2PresetFile presetName=\"E\" 00=\"0.5\" 1 =\"0.5\" 2=\"0.2\" 3=\"0.3\" 4=\"0.4\" 5=\"0.5\"/>",
-                    "E", { 0, 0.5f, 0.2f, 0.3f, 0.4f, 0.5f } },
+                    "E",
+                    { 0, 0.5f, 0.2f, 0.3f, 0.4f, 0.5f } },
         ApplyCase { "ChildrenIgnored",
                     "<SM2PresetFile presetName=\"C\" 0=\"0.1\" 1=\"0.1\" 2=\"0.1\" 3=\"0.1\" 4=\"0.1\" 5=\"0.1\">"
                     "<x 0=\"0.9\"/>text</SM2PresetFile>",
@@ -642,7 +654,10 @@ TEST(PresetElementApply, NotifiesTheHostOfEachValueAndOfTheChange)
     {
         std::vector<int> indices;
         int displayUpdates = 0;
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { indices.push_back(index); }
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+        {
+            indices.push_back(index);
+        }
         void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++displayUpdates; }
     } counter;
 

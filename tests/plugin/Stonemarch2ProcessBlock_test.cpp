@@ -176,12 +176,11 @@ TEST_P(AudioPath, MatchesTheChainRunInItsDocumentedOrderBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AudioPath,
-                         ::testing::Values(PathCase { 1, 44100.0, -1.0f, 0.5f },
-                                           PathCase { 2, 44100.0, -1.0f, 0.5f },
-                                           PathCase { 1, 48000.0, 0.5f, 1.0f },
-                                           PathCase { 2, 96000.0, 0.3f, 1.0f },
+                         ::testing::Values(PathCase { 1, 44100.0, -1.0f, 0.5f }, PathCase { 2, 44100.0, -1.0f, 0.5f },
+                                           PathCase { 1, 48000.0, 0.5f, 1.0f }, PathCase { 2, 96000.0, 0.3f, 1.0f },
                                            PathCase { 2, 44100.0, 0.0f, 0.0f }),
-                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                         [](const ::testing::TestParamInfo<PathCase>& info)
+                         {
                              const std::string layout = info.param.channels == 1 ? "Mono" : "Stereo";
                              return layout + "At" + numberName(info.param.rate) + "Mix" + numberName(info.param.mix)
                                     + "MakeUp" + numberName(info.param.makeUp);
@@ -355,13 +354,13 @@ INSTANTIATE_TEST_SUITE_P(Values, GainReductionMeter,
                          ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f },
                                            MeterCase { -20.0f, 1.0f }, MeterCase { -45.0f, 1.0f },
                                            MeterCase { -5.0f, 0.25f }),
-                         [](const ::testing::TestParamInfo<MeterCase>& info) {
-                             return numberName(info.param.followerDb) + "dB";
-                         });
+                         [](const ::testing::TestParamInfo<MeterCase>& info)
+                         { return numberName(info.param.followerDb) + "dB"; });
 
 TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHalf)
 {
-    auto settledMeter = [](float mix) {
+    auto settledMeter = [](float mix)
+    {
         Stonemarch2AudioProcessor p;
         p.setPlayConfigDetails(2, 2, 44100.0, 512);
         p.setParameter(5, mix);
@@ -407,8 +406,12 @@ struct Trigger
     bool startsWithoutRate;
 };
 
-void noChange(Stonemarch2AudioProcessor&) {}
-void noSpoil(juce::AudioBuffer<float>&) {}
+void noChange(Stonemarch2AudioProcessor&)
+{
+}
+void noSpoil(juce::AudioBuffer<float>&)
+{
+}
 
 // The parameter values a processor has after construction, normalised.
 void restoreDefaults(Stonemarch2AudioProcessor& p)
@@ -526,8 +529,7 @@ TEST_P(NonFiniteRecovery, TheBlockAfterGoodInputAndSettingsReturnIsFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, NonFiniteRecovery,
-                         ::testing::Combine(::testing::ValuesIn(triggers), ::testing::Values(1, 2)),
-                         recoveryName);
+                         ::testing::Combine(::testing::ValuesIn(triggers), ::testing::Values(1, 2)), recoveryName);
 
 TEST(NonFiniteRecoveryStates, BrokenStatesGoBackToTheirStartingValues)
 {

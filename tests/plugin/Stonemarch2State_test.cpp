@@ -115,11 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Values, HostStateValueText,
                          ::testing::Values(ValueTextCase { 0.5f, "0.5" }, ValueTextCase { 1.0f / 3.0f, "0.333333" },
                                            ValueTextCase { 1.0f, "1" }, ValueTextCase { 0.0f, "0" },
                                            ValueTextCase { 0.00001f, "1e-05" },
-                                           ValueTextCase { 0.1234567f, "0.123457" },
-                                           ValueTextCase { -2.5f, "-2.5" }),
-                         [](const ::testing::TestParamInfo<ValueTextCase>& info) {
-                             return "Value" + numberName(info.param.value);
-                         });
+                                           ValueTextCase { 0.1234567f, "0.123457" }, ValueTextCase { -2.5f, "-2.5" }),
+                         [](const ::testing::TestParamInfo<ValueTextCase>& info)
+                         { return "Value" + numberName(info.param.value); });
 
 TEST(HostStateValueTextLocale, KeepsItsDecimalPointUnderAGlobalLocaleWithADecimalComma)
 {
@@ -302,11 +300,15 @@ std::vector<ChildCase> childCases()
         { "Exponent", "<Root><1>1e-3</1></Root>", { { 1, 0.001f } } },
         { "LongExponentOverflowsToOne", "<Root><3>1e99999999999</3></Root>", { { 3, 1.0f } } },
         { "LongNegativeExponentUnderflows", "<Root><3>-1e-99999999999</3></Root>", { { 3, -0.0f } } },
-        { "ZeroWithAHugeExponentIsZero", "<Root><3>0e400</3><4>0.000e99999999999</4></Root>", { { 3, 0.0f }, { 4, 0.0f } } },
+        { "ZeroWithAHugeExponentIsZero",
+          "<Root><3>0e400</3><4>0.000e99999999999</4></Root>",
+          { { 3, 0.0f }, { 4, 0.0f } } },
         { "ExponentWithLeadingZeros", "<Root><3>5e-0000000000000000001</3></Root>", { { 3, 0.5f } } },
-        { "CharacterReferences", "<Root><3>&#48;.&#x37;5</3><4>&amp;0.5</4><5>&nbsp;0.5</5></Root>",
+        { "CharacterReferences",
+          "<Root><3>&#48;.&#x37;5</3><4>&amp;0.5</4><5>&nbsp;0.5</5></Root>",
           { { 3, 0.75f }, { 4, 0.0f }, { 5, 0.0f } } },
-        { "IndentedWithCrLfAndSingleQuotes", "<?xml version='1.0' encoding='UTF-8'?>\r\n<Root>\r\n  <3 a='x' >0.75</3 >\r\n</Root>\r\n",
+        { "IndentedWithCrLfAndSingleQuotes",
+          "<?xml version='1.0' encoding='UTF-8'?>\r\n<Root>\r\n  <3 a='x' >0.75</3 >\r\n</Root>\r\n",
           { { 3, 0.75f } } },
         { "NothingAfterTheRootIsRead", "<Root><3>0.75</3></Root><<<&#x<?", { { 3, 0.75f } } },
         { "TagWithoutNumberIsRatio", "<Root><x>0.9</x></Root>", { { 0, 0.9f } } },
@@ -317,9 +319,12 @@ std::vector<ChildCase> childCases()
         { "RepeatedIndexLastWins", "<Root><2>0.1</2><2>0.2</2></Root>", { { 2, 0.2f } } },
         { "AnyRootTag", "<Other><1>0.6</1></Other>", { { 1, 0.6f } } },
         { "NestedTextJoined", "<Root><4><a>0.</a><b>5</b></4></Root>", { { 4, 0.5f } } },
-        { "CommentsSkipped", "<?xml version=\"1.0\"?><!-- saved --><Root><!-- c --><3>0.75</3></Root>", { { 3, 0.75f } } },
+        { "CommentsSkipped",
+          "<?xml version=\"1.0\"?><!-- saved --><Root><!-- c --><3>0.75</3></Root>",
+          { { 3, 0.75f } } },
         { "AttributesIgnored", "<Root a=\"1\"><5 x=\"0.2\">0.4</5></Root>", { { 5, 0.4f } } },
-        { "AllSix", "<Root><0>0.5</0><1>0.5</1><2>0.5</2><3>0.5</3><4>0.5</4><5>0.5</5></Root>",
+        { "AllSix",
+          "<Root><0>0.5</0><1>0.5</1><2>0.5</2><3>0.5</3><4>0.5</4><5>0.5</5></Root>",
           { { 0, 0.5f }, { 1, 0.5f }, { 2, 0.5f }, { 3, 0.5f }, { 4, 0.5f }, { 5, 0.5f } } },
     };
 }
@@ -465,7 +470,8 @@ std::vector<RefusedCase> hostileCases()
         { "NamedReferenceHoldingMarkup", block("<Root><0>&<a>&#x;</0></Root>") },
         { "BareAmpersand", block("<Root><0>AT&T</0></Root>") },
         // An overlong '<' is read by the parser as '<' itself.
-        { "OverlongLessThan", block("<Root><0>\xc0\xbc" "a>0.5</0></Root>") },
+        { "OverlongLessThan", block("<Root><0>\xc0\xbc"
+                                    "a>0.5</0></Root>") },
         { "OverlongZeroByte", block("<Root><0>&#x30\xc0\x80</0></Root>") },
         { "Cdata", block("<Root><0><![CDATA[0.5]]></0></Root>") },
         { "BlanksAfterTheOpeningBracket", block("<Root>< 0>0.5</0></Root>") },
@@ -554,11 +560,28 @@ std::vector<float> spreadOverAllPatterns()
 std::vector<float> specials()
 {
     using limits = std::numeric_limits<float>;
-    return { 0.0f, -0.0f, limits::denorm_min(), -limits::denorm_min(), limits::min(), -limits::min(),
-             std::nextafter(limits::min(), 0.0f), limits::max(), -limits::max(), limits::infinity(),
-             -limits::infinity(), limits::quiet_NaN(), -limits::quiet_NaN(), floatFromBits(0x7f800001u),
-             floatFromBits(0xff800001u), floatFromBits(0x7fffffffu), floatFromBits(0xffffffffu), 1.0f, 0.5f,
-             1.0f / 3.0f, 0.00001f, 0.1234567f };
+    return { 0.0f,
+             -0.0f,
+             limits::denorm_min(),
+             -limits::denorm_min(),
+             limits::min(),
+             -limits::min(),
+             std::nextafter(limits::min(), 0.0f),
+             limits::max(),
+             -limits::max(),
+             limits::infinity(),
+             -limits::infinity(),
+             limits::quiet_NaN(),
+             -limits::quiet_NaN(),
+             floatFromBits(0x7f800001u),
+             floatFromBits(0xff800001u),
+             floatFromBits(0x7fffffffu),
+             floatFromBits(0xffffffffu),
+             1.0f,
+             0.5f,
+             1.0f / 3.0f,
+             0.00001f,
+             0.1234567f };
 }
 
 std::vector<float> aroundPowersOfTen()
@@ -609,9 +632,9 @@ TEST_P(StateNumberTexts, AreWhatAClassicLocaleStreamWrites)
 
         if (hostState != expectedHostState || preset != expectedPreset)
         {
-            ADD_FAILURE() << "bits 0x" << std::hex << bitsOfFloat(value) << std::dec << ": host state \""
-                          << hostState << "\" (expected \"" << expectedHostState << "\"), preset \"" << preset
-                          << "\" (expected \"" << expectedPreset << "\")";
+            ADD_FAILURE() << "bits 0x" << std::hex << bitsOfFloat(value) << std::dec << ": host state \"" << hostState
+                          << "\" (expected \"" << expectedHostState << "\"), preset \"" << preset << "\" (expected \""
+                          << expectedPreset << "\")";
             if (++failures == 10)
                 return;
         }

@@ -24,25 +24,26 @@ namespace
 class CharacterMap
 {
 public:
-    explicit CharacterMap (const juce::MemoryBlock& fontBytes)
+    explicit CharacterMap(const juce::MemoryBlock& fontBytes)
     {
-        if (FT_Init_FreeType (&library) == 0)
-            if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (fontBytes.getData()),
-                                    (FT_Long) fontBytes.getSize(), 0, &face) != 0)
+        if (FT_Init_FreeType(&library) == 0)
+            if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(fontBytes.getData()),
+                                   (FT_Long)fontBytes.getSize(), 0, &face)
+                != 0)
                 face = nullptr;
     }
 
     ~CharacterMap()
     {
         if (face != nullptr)
-            FT_Done_Face (face);
+            FT_Done_Face(face);
 
         if (library != nullptr)
-            FT_Done_FreeType (library);
+            FT_Done_FreeType(library);
     }
 
     bool isValid() const { return face != nullptr; }
-    bool maps (juce::juce_wchar c) const { return FT_Get_Char_Index (face, (FT_ULong) c) != 0; }
+    bool maps(juce::juce_wchar c) const { return FT_Get_Char_Index(face, (FT_ULong)c) != 0; }
 
 private:
     FT_Library library = nullptr;
@@ -55,16 +56,16 @@ constexpr int numCodes = 255;
 // The codes that carry a drawing: the printable ASCII codes, 133 and the Latin-1
 // codes from 161 on except 173, the soft hyphen, which stays invisible. Every other
 // code keeps only its advance width.
-bool drawsGlyph (juce::juce_wchar c)
+bool drawsGlyph(juce::juce_wchar c)
 {
     return (c >= 33 && c <= 126) || c == 133 || (c >= 161 && c <= 172) || (c >= 174 && c <= 255);
 }
 
 // The font's character that gives a code its drawing and advance: 133 is the
 // ellipsis, as in the Windows code page, every other code is itself.
-juce::juce_wchar sourceCharacter (juce::juce_wchar c)
+juce::juce_wchar sourceCharacter(juce::juce_wchar c)
 {
-    return c == 133 ? (juce::juce_wchar) 0x2026 : c;
+    return c == 133 ? (juce::juce_wchar)0x2026 : c;
 }
 
 struct Face
@@ -75,28 +76,28 @@ struct Face
     float widthScale;
 };
 
-juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
+juce::MemoryBlock serialiseFace(const Face& face, juce::String& summary)
 {
     const auto widthScale = face.widthScale;
     juce::MemoryBlock fontBytes;
 
-    if (! face.fontFile.loadFileAsData (fontBytes) || fontBytes.getSize() == 0)
+    if (!face.fontFile.loadFileAsData(fontBytes) || fontBytes.getSize() == 0)
     {
         summary = "cannot read " + face.fontFile.getFullPathName();
         return {};
     }
 
-    auto source = juce::Typeface::createSystemTypefaceFor (fontBytes.getData(), fontBytes.getSize());
-    const CharacterMap characterMap (fontBytes);
+    auto source = juce::Typeface::createSystemTypefaceFor(fontBytes.getData(), fontBytes.getSize());
+    const CharacterMap characterMap(fontBytes);
 
-    if (! characterMap.isValid())
+    if (!characterMap.isValid())
     {
         summary = "cannot open " + face.fontFile.getFullPathName() + " with FreeType";
         return {};
     }
 
     juce::CustomTypeface custom;
-    custom.setCharacteristics (face.faceName, source->getAscent(), false, false, L' ');
+    custom.setCharacteristics(face.faceName, source->getAscent(), false, false, L' ');
 
     // Glyphs: JUCE would draw the font's missing-glyph box for codes the font does not
     // map (the control codes), so those keep only their advance width.
@@ -104,44 +105,45 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
 
     for (auto c = firstCode; c < firstCode + numCodes; ++c)
     {
-        const auto from = drawsGlyph (c) ? sourceCharacter (c) : c;
+        const auto from = drawsGlyph(c) ? sourceCharacter(c) : c;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        source->getGlyphPositions (juce::String::charToString (from), glyphs, offsets);
+        source->getGlyphPositions(juce::String::charToString(from), glyphs, offsets);
 
         juce::Path outline;
 
-        if (drawsGlyph (c) && characterMap.maps (from) && ! glyphs.isEmpty())
+        if (drawsGlyph(c) && characterMap.maps(from) && !glyphs.isEmpty())
         {
-            source->getOutlineForGlyph (glyphs.getFirst(), outline);
-            outline.applyTransform (juce::AffineTransform::scale (widthScale, 1.0f));
-            mapped.add (c);
+            source->getOutlineForGlyph(glyphs.getFirst(), outline);
+            outline.applyTransform(juce::AffineTransform::scale(widthScale, 1.0f));
+            mapped.add(c);
         }
 
-        custom.addGlyph (c, outline, (offsets.size() > 1 ? offsets[1] : 0.0f) * widthScale);
+        custom.addGlyph(c, outline, (offsets.size() > 1 ? offsets[1] : 0.0f) * widthScale);
     }
 
     // Kerning: every ordered pair of mapped codes whose pair advance differs from the
     // first glyph's own advance. JUCE reads kerning only from a font's 'kern' table.
     for (auto first : mapped)
     {
-        const auto firstWidth = source->getStringWidth (juce::String::charToString (sourceCharacter (first)));
+        const auto firstWidth = source->getStringWidth(juce::String::charToString(sourceCharacter(first)));
 
         for (auto second : mapped)
         {
             juce::Array<int> glyphs;
             juce::Array<float> offsets;
-            source->getGlyphPositions (juce::String::charToString (sourceCharacter (first))
-                                           + juce::String::charToString (sourceCharacter (second)), glyphs, offsets);
+            source->getGlyphPositions(juce::String::charToString(sourceCharacter(first))
+                                          + juce::String::charToString(sourceCharacter(second)),
+                                      glyphs, offsets);
 
             if (offsets.size() > 1 && offsets[1] != firstWidth)
-                custom.addKerningPair (first, second, (offsets[1] - firstWidth) * widthScale);
+                custom.addKerningPair(first, second, (offsets[1] - firstWidth) * widthScale);
         }
     }
 
     juce::MemoryOutputStream out;
 
-    if (! custom.writeToStream (out))
+    if (!custom.writeToStream(out))
     {
         summary = "cannot serialise " + face.faceName;
         return {};
@@ -150,8 +152,8 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
     out.flush();
 
     // Read the stream back the way the plug-in will, and count what it holds.
-    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
-    juce::CustomTypeface check (in);
+    juce::MemoryInputStream in(out.getData(), out.getDataSize(), false);
+    juce::CustomTypeface check(in);
 
     int withOutline = 0;
 
@@ -160,13 +162,14 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
         juce::Path p;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        check.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        check.getGlyphPositions(juce::String::charToString(c), glyphs, offsets);
 
-        if (! glyphs.isEmpty() && check.getOutlineForGlyph (glyphs.getFirst(), p) && ! p.isEmpty())
+        if (!glyphs.isEmpty() && check.getOutlineForGlyph(glyphs.getFirst(), p) && !p.isEmpty())
             ++withOutline;
     }
 
-    juce::GZIPDecompressorInputStream unzipped (new juce::MemoryInputStream (out.getData(), out.getDataSize(), false), true);
+    juce::GZIPDecompressorInputStream unzipped(new juce::MemoryInputStream(out.getData(), out.getDataSize(), false),
+                                               true);
     unzipped.readString();
     unzipped.readBool();
     unzipped.readBool();
@@ -179,20 +182,21 @@ juce::MemoryBlock serialiseFace (const Face& face, juce::String& summary)
         unzipped.readShort();
         unzipped.readFloat();
         juce::Path p;
-        p.loadPathFromStream (unzipped);
+        p.loadPathFromStream(unzipped);
     }
 
     const auto numKerningPairs = unzipped.readInt();
 
     summary << face.arrayName << ": face \"" << check.getName() << "\", width scale " << widthScale << ", "
-            << (int) out.getDataSize() << " bytes, ascent " << check.getAscent() << ", "
-            << numGlyphs << " glyph records (" << withOutline << " with outlines), "
-            << numKerningPairs << " kerning pairs, from " << face.fontFile.getFileName();
+            << (int)out.getDataSize() << " bytes, ascent " << check.getAscent() << ", " << numGlyphs
+            << " glyph records (" << withOutline << " with outlines), " << numKerningPairs << " kerning pairs, from "
+            << face.fontFile.getFileName();
 
     return out.getMemoryBlock();
 }
 
-void writeArray (juce::MemoryOutputStream& cpp, const juce::String& arrayName, const juce::String& summary, const juce::MemoryBlock& data)
+void writeArray(juce::MemoryOutputStream& cpp, const juce::String& arrayName, const juce::String& summary,
+                const juce::MemoryBlock& data)
 {
     cpp << "// " << summary << "\n";
     cpp << "const unsigned char " << arrayName << "[] = {";
@@ -202,14 +206,14 @@ void writeArray (juce::MemoryOutputStream& cpp, const juce::String& arrayName, c
         if (i % 16 == 0)
             cpp << "\n    ";
 
-        cpp << (int) static_cast<unsigned char> (data[i]) << (i + 1 < data.getSize() ? "," : "");
+        cpp << (int)static_cast<unsigned char>(data[i]) << (i + 1 < data.getSize() ? "," : "");
     }
 
-    cpp << "\n};\n\nconst int " << arrayName << "Size = " << (int) data.getSize() << ";\n\n";
+    cpp << "\n};\n\nconst int " << arrayName << "Size = " << (int)data.getSize() << ";\n\n";
 }
 } // namespace
 
-int main (int argc, char* argv[])
+int main(int argc, char* argv[])
 {
     if (argc < 6 || (argc - 2) % 4 != 0)
     {
@@ -217,7 +221,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
 
     juce::MemoryOutputStream cpp;
     cpp << "// Generated by tools/typeface-generator: do not edit.\n"
@@ -227,8 +231,8 @@ int main (int argc, char* argv[])
 
     for (int i = 2; i + 3 < argc; i += 4)
     {
-        const Face face { argv[i], argv[i + 1], juce::File::getCurrentWorkingDirectory().getChildFile (argv[i + 2]),
-                          juce::String (argv[i + 3]).getFloatValue() };
+        const Face face { argv[i], argv[i + 1], juce::File::getCurrentWorkingDirectory().getChildFile(argv[i + 2]),
+                          juce::String(argv[i + 3]).getFloatValue() };
 
         if (face.widthScale <= 0.0f)
         {
@@ -237,16 +241,16 @@ int main (int argc, char* argv[])
         }
 
         juce::String summary;
-        const auto data = serialiseFace (face, summary);
+        const auto data = serialiseFace(face, summary);
         std::cout << summary << "\n";
 
         if (data.isEmpty())
             return 1;
 
-        writeArray (cpp, face.arrayName, summary, data);
+        writeArray(cpp, face.arrayName, summary, data);
     }
 
-    if (! outputFile.replaceWithData (cpp.getData(), cpp.getDataSize()))
+    if (!outputFile.replaceWithData(cpp.getData(), cpp.getDataSize()))
     {
         std::cerr << "cannot write " << outputFile.getFullPathName() << "\n";
         return 1;
