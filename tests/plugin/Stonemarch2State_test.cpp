@@ -2,6 +2,7 @@
 
 #include "Stonemarch2AudioProcessor.h"
 #include "CommaLocaleGuard.h"
+#include "FloatBits.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
 #include "Stonemarch2StateText.h"
@@ -522,28 +523,14 @@ std::string classicStreamText(float value, int precision)
     return stream.str();
 }
 
-float floatFromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-std::uint32_t bitsOfFloat(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 // count consecutive bit patterns from first on, both signs
 std::vector<float> patternRun(std::uint32_t first, std::uint32_t count)
 {
     std::vector<float> values;
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        values.push_back(floatFromBits(first + i));
-        values.push_back(floatFromBits((first + i) ^ 0x80000000u));
+        values.push_back(fromBits(first + i));
+        values.push_back(fromBits((first + i) ^ 0x80000000u));
     }
     return values;
 }
@@ -553,7 +540,7 @@ std::vector<float> spreadOverAllPatterns()
     // An odd step visits every exponent, sign and mantissa region alike.
     std::vector<float> values;
     for (std::uint32_t k = 0; k < (1u << 17); ++k)
-        values.push_back(floatFromBits(k * 0x9E3779B1u));
+        values.push_back(fromBits(k * 0x9E3779B1u));
     return values;
 }
 
@@ -573,10 +560,10 @@ std::vector<float> specials()
              -limits::infinity(),
              limits::quiet_NaN(),
              -limits::quiet_NaN(),
-             floatFromBits(0x7f800001u),
-             floatFromBits(0xff800001u),
-             floatFromBits(0x7fffffffu),
-             floatFromBits(0xffffffffu),
+             fromBits(0x7f800001u),
+             fromBits(0xff800001u),
+             fromBits(0x7fffffffu),
+             fromBits(0xffffffffu),
              1.0f,
              0.5f,
              1.0f / 3.0f,
@@ -593,11 +580,11 @@ std::vector<float> aroundPowersOfTen()
     for (int exponent = -45; exponent <= 38; ++exponent)
     {
         const float nearest = static_cast<float>(std::pow(10.0L, exponent));
-        const std::uint32_t bits = bitsOfFloat(nearest);
+        const std::uint32_t bits = bitsOf(nearest);
         for (std::uint32_t b = bits - 3; b <= bits + 3; ++b)
         {
-            values.push_back(floatFromBits(b));
-            values.push_back(-floatFromBits(b));
+            values.push_back(fromBits(b));
+            values.push_back(-fromBits(b));
         }
     }
     return values;
@@ -632,7 +619,7 @@ TEST_P(StateNumberTexts, AreWhatAClassicLocaleStreamWrites)
 
         if (hostState != expectedHostState || preset != expectedPreset)
         {
-            ADD_FAILURE() << "bits 0x" << std::hex << bitsOfFloat(value) << std::dec << ": host state \"" << hostState
+            ADD_FAILURE() << "bits 0x" << std::hex << bitsOf(value) << std::dec << ": host state \"" << hostState
                           << "\" (expected \"" << expectedHostState << "\"), preset \"" << preset << "\" (expected \""
                           << expectedPreset << "\")";
             if (++failures == 10)
@@ -648,8 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTextSample { "Subnormals", patternRun(0x00000000u, 1u << 14) },
                       NumberTextSample { "SmallestNormals", patternRun(0x00800000u - (1u << 10), 1u << 12) },
                       // integers and halves above a million: ties at the 7th digit
-                      NumberTextSample { "TiesAtTheSeventhDigit", patternRun(bitsOfFloat(1000000.0f), 1u << 14) },
-                      NumberTextSample { "JustBelowOne", patternRun(bitsOfFloat(1.0f) - (1u << 13), 1u << 13) },
+                      NumberTextSample { "TiesAtTheSeventhDigit", patternRun(bitsOf(1000000.0f), 1u << 14) },
+                      NumberTextSample { "JustBelowOne", patternRun(bitsOf(1.0f) - (1u << 13), 1u << 13) },
                       NumberTextSample { "Largest", patternRun(0x7f800000u - (1u << 12), 1u << 12) },
                       NumberTextSample { "SpreadOverAllPatterns", spreadOverAllPatterns() }),
     [](const ::testing::TestParamInfo<NumberTextSample>& info) { return std::string(info.param.name); });
