@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+
+// The most the plug-in reads at each of its entrances from outside. Whatever
+// a host, a preset file or the clipboard hands over is refused beyond its
+// limit, by the failure rule that entrance already has (a host state is
+// ignored, a preset file loads as "Error Loading Preset", pasted text changes
+// nothing).
+//
+// Each limit lies far above the largest input the plug-in (or JUCE's wrapper)
+// ever writes there, and far enough below the point where JUCE's readers,
+// whose time grows with the square of some shapes of input (character
+// references, distinct attribute names, properties), would keep a host's
+// message thread busy: the slowest shapes known, at each limit, are read or
+// refused in a few milliseconds (bench/StateReadingBench.cpp measures them).
+// Plain header, no JUCE: the patched VST3 wrapper includes it too.
+namespace stonemarch::limits
+{
+// The plug-in's own state block, as setStateInformation receives it: the
+// 8-byte header, the "Root" element with six values and a zero byte, about
+// 200 bytes as written.
+constexpr std::size_t maxStateBlockBytes = 64 * 1024;
+
+// JUCE's private data at the end of a VST3 state: a ValueTree with the one
+// property "Bypass", about 40 bytes as written. Its reader searches the
+// properties read so far for each new one.
+constexpr std::size_t maxPrivateDataBytes = 4 * 1024;
+
+// The whole VST3 state stream: the state block, eight zero bytes, the private
+// data, its size and JUCE's marker.
+constexpr std::size_t maxVst3StateBytes = maxStateBlockBytes + maxPrivateDataBytes + 1024;
+
+// A VST3 state stream that does not tell its size: read up to this, and
+// refused when there is more. It is the same state, so the same limit.
+constexpr std::size_t maxUnsizedStreamBytes = maxVst3StateBytes;
+
+// A preset file, in bytes as stored (UTF-8 or UTF-16): under 1 KB as saved.
+constexpr std::size_t maxPresetFileBytes = 64 * 1024;
+
+// Preset text pasted from the clipboard, in bytes of UTF-8: under 1 KB as
+// copied.
+constexpr std::size_t maxPresetTextBytes = 64 * 1024;
+
+// The longest preset name, in characters, that a preset file or text may
+// bring in; a longer one is cut to this. Names the plug-in gives are at most
+// 31 characters. The bound keeps every preset text the plug-in copies (each
+// character escaped in at most 10 bytes) well inside maxPresetTextBytes, so
+// that what it copies it can paste back.
+constexpr int maxPresetNameLength = 1024;
+} // namespace stonemarch::limits
