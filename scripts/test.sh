@@ -45,22 +45,47 @@ ASAN_OPTIONS="detect_leaks=0" \
     ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" --no-tests=error -R "$gl_tests"
 unset UBSAN_OPTIONS
 
-echo "== fuzzing the host state, the preset text and the preset file (60 s each)"
+echo "== fuzzing the host state, the preset text and the preset file (60 s each, side by side)"
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the
-# fuzz targets are built. New inputs go to a scratch copy, not the seed corpus.
-# The preset file holds the same XML as the preset text and shares its
-# dictionary.
+# fuzz targets are built. Each runs on its committed seed corpus (a folder of
+# tests/fuzz/corpus) with its dictionary; new inputs go to a scratch copy, not
+# the seed corpus. The targets run at the same time and every one must pass.
+# <target> <corpus folder> <dictionary>
+fuzz_runs=(
+    "fuzz_host_state host_state host_state.dict"
+    "fuzz_preset_text preset_text preset_text.dict"
+    "fuzz_preset_file preset_file preset_text.dict"
+)
 fuzz_flags="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSTONEMARCH_SANITIZER=address,undefined -DSTONEMARCH_BUILD_FUZZERS=ON -DSTONEMARCH_COPY_PLUGIN=OFF \
     "-DCMAKE_C_FLAGS=$fuzz_flags" "-DCMAKE_CXX_FLAGS=$fuzz_flags"
-cmake --build build-test-fuzz --parallel "$jobs" --target fuzz_host_state fuzz_preset_text fuzz_preset_file
-for fuzzer in host_state preset_text preset_file; do
-    dict=tests/fuzz/$fuzzer.dict
-    if [[ $fuzzer == preset_file ]]; then dict=tests/fuzz/preset_text.dict; fi
-    scratch=$(mktemp -d)
-    build-test-fuzz/tests/fuzz/fuzz_$fuzzer -max_total_time=60 -timeout=10 -print_final_stats=1 \
-        -dict="$dict" -artifact_prefix="$scratch/" \
-        "$scratch" tests/fuzz/corpus/$fuzzer
-    rm -rf "$scratch"
+fuzz_targets=()
+for run in "${fuzz_runs[@]}"; do
+    read -r target _ _ <<<"$run"
+    fuzz_targets+=("$target")
 done
+cmake --build build-test-fuzz --parallel "$jobs" --target "${fuzz_targets[@]}"
+fuzz_scratch=$(mktemp -d)
+fuzz_pids=()
+for run in "${fuzz_runs[@]}"; do
+    read -r target corpus dict <<<"$run"
+    mkdir "$fuzz_scratch/$target"
+    build-test-fuzz/tests/fuzz/$target -max_total_time=60 -timeout=10 -print_final_stats=1 \
+        -dict="tests/fuzz/$dict" -artifact_prefix="$fuzz_scratch/$target/" \
+        "$fuzz_scratch/$target" "tests/fuzz/corpus/$corpus" >"$fuzz_scratch/$target.log" 2>&1 &
+    fuzz_pids+=($!)
+done
+fuzz_failed=0
+for i in "${!fuzz_pids[@]}"; do
+    read -r target _ _ <<<"${fuzz_runs[$i]}"
+    if wait "${fuzz_pids[$i]}"; then
+        echo "-- $target: $(grep -m1 'stat::number_of_executed_units' "$fuzz_scratch/$target.log" || echo done)"
+    else
+        echo "-- $target FAILED:"
+        tail -n 60 "$fuzz_scratch/$target.log"
+        fuzz_failed=1
+    fi
+done
+rm -rf "$fuzz_scratch"
+exit "$fuzz_failed"
