@@ -36,6 +36,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 base="${STONEMARCH_PRESET_BASE:-/opt}"
+if [ "${base#/}" = "$base" ]; then
+    base="$PWD/$base"
+fi
 presets="$base/Audio Velmora/SM2/Presets"
 
 # Arguments: make|check, base folder. "make" creates and mends the folders
