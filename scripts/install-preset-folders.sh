@@ -184,9 +184,9 @@ PERL
 # A normal user makes the folders in a base folder of their own; anywhere
 # else the folders are root's, and only checked without root.
 if [ "$(id -u)" -eq 0 ] || [ -O "$base" ]; then
-    action=make
+    action="make"
 else
-    action=check
+    action="check"
 fi
 
 status=0

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the install script tests.
 
 failures=0
