@@ -10,15 +10,9 @@ set -euo pipefail
 
 source "$(dirname "$0")/script_test_helpers.sh"
 
-umask 022
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
 # build.sh runs the scripts beside it and cmake in the folder above them.
 mkdir "$work/repo"
 cp -r "$1/scripts" "$work/repo/scripts"
-no_sudo="$work/no-sudo-bin"
-make_path_without_sudo "$no_sudo"
 
 # The stand-ins write "<program> <first argument>" to $STUB_LOG.
 stubs="$work/stubs"

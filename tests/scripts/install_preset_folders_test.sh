@@ -11,16 +11,9 @@ set -euo pipefail
 
 source "$(dirname "$0")/script_test_helpers.sh"
 
-umask 022
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-# Other users must be able to reach the folders, as they reach /opt.
-chmod 755 "$work"
 # A copy every user can read, wherever the repository lies.
 cp "$1" "$work/install-preset-folders.sh"
 script="$work/install-preset-folders.sh"
-no_sudo="$work/no-sudo-bin"
-make_path_without_sudo "$no_sudo"
 
 # install <base> [env assignments...]: the script as the caller runs it.
 install() {

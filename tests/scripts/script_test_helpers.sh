@@ -45,3 +45,13 @@ as_normal_user() {
 one_line() {
     [ "$(wc -l <"$1")" -eq 1 ] && grep -q -- "$2" "$1"
 }
+
+# Every test gets $work, a temporary folder that every user can reach (as
+# they reach /opt) and that goes when the test ends, and $no_sudo, a folder
+# of programs for a PATH without sudo.
+umask 022
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+no_sudo="$work/no-sudo-bin"
+make_path_without_sudo "$no_sudo"
