@@ -37,14 +37,10 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     # dpkg-query names the installed ones ("ii"); it says nothing on
     # standard output about a package it does not know.
-    installed="$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null |
-        awk '$2 == "ii" { print $1 }' || true)"
-    missing=()
-    for package in "${packages[@]}"; do
-        if ! grep -qxF "$package" <<<"$installed"; then
-            missing+=("$package")
-        fi
-    done
+    mapfile -t missing < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null |
+        awk -v wanted="${packages[*]}" '
+            $2 == "ii" { installed[$1] = 1 }
+            END { n = split(wanted, names, " "); for (i = 1; i <= n; i++) if (!(names[i] in installed)) print names[i] }')
     if ! has_decimal_comma_locale; then
         missing+=("the de_DE.UTF-8 locale")
     fi
