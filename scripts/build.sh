@@ -3,10 +3,12 @@
 # Stonemarch2 VST3 plug-in and copies the bundle into ~/.vst3 where hosts look
 # for it.
 #
-# Run it as a user with sudo (sudo is asked for the packages and the preset
-# folders only), or as root. Run through sudo, it builds and installs for the
-# user who ran sudo: the bundle goes into that user's ~/.vst3 and the build
-# folder belongs to that user, not to root.
+# Run it as a normal user or as root. A normal user needs sudo only while
+# packages or the preset folders are missing (sudo is asked for those alone);
+# without sudo it then stops with one line that says what to run as root.
+# Run through sudo, it builds and installs for the user who ran sudo: the
+# bundle goes into that user's ~/.vst3 and the build folder belongs to that
+# user, not to root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
