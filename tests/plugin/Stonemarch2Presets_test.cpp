@@ -1,6 +1,7 @@
 // Preset files, preset text and the preset folders.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "Stonemarch2InputLimits.h"
 #include "CommaLocaleGuard.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
@@ -234,11 +235,12 @@ TEST(UnreadablePresetFileInput, AFileWithoutAPathIsAnError)
 }
 
 //==============================================================================
-// Only regular files of at most 1 MB are read as presets: a FIFO would block
-// the message thread, a device never ends. Both load as an error, at once.
+// Only regular files of at most maxPresetFileBytes are read as presets: a FIFO
+// would block the message thread, a device never ends. Both load as an error,
+// at once.
 namespace
 {
-constexpr int maxPresetFileBytes = 1024 * 1024;
+constexpr int maxPresetFileBytes = static_cast<int>(stonemarch::limits::maxPresetFileBytes);
 
 const char* const goodPresetText = "<SM2PresetFile presetName=\"Good\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" "
                                    "3=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>";
@@ -300,11 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase { "SymbolicLinkToDevUrandom",
                           [](const juce::File& f) { return makeSymbolicLink(f, "/dev/urandom"); }, false },
         SpecialFileCase { "Directory", [](const juce::File& f) { return f.createDirectory().wasOk(); }, false },
-        SpecialFileCase { "RegularFileOneByteOverOneMegabyte",
+        SpecialFileCase { "RegularFileOneByteOverTheLimit",
                           [](const juce::File& f) { return writePaddedPreset(f, maxPresetFileBytes + 1); }, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PresetFolder, AFileOfExactlyOneMegabyteAndALinkToAPresetAreRead)
+TEST_F(PresetFolder, AFileOfExactlyTheLimitAndALinkToAPresetAreRead)
 {
     const auto padded = folder.getChildFile("padded.vmpreset");
     ASSERT_TRUE(writePaddedPreset(padded, maxPresetFileBytes));

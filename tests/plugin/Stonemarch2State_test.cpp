@@ -5,7 +5,9 @@
 #include "FloatBits.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
+#include "Stonemarch2InputLimits.h"
 #include "Stonemarch2StateText.h"
+#include "Stonemarch2XmlPreScan.h"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +450,8 @@ Bytes referenceBeforeAZeroByte()
     return block(text, static_cast<std::uint32_t>(text.size()), false);
 }
 
+// The text of a block passes the XML pre-scan (whose own tests hold the
+// shapes it refuses) as far as the length field and the block reach.
 std::vector<RefusedCase> hostileCases()
 {
     Bytes cutShort { 0x56, 0x43, 0x32, 0x21, 0x52, 0x00, 0x00, 0x00, '<', '1', '>', '&', '#', 'x' };
@@ -455,31 +459,11 @@ std::vector<RefusedCase> hostileCases()
     return {
         // JUCE's parser recurses once per level and overflows the stack.
         { "NestedFortyThousandDeep", block("<Root><0>" + nested(40000, "0.5") + "</0></Root>") },
-        { "NestedFortyThousandDeepUnclosed", block("<Root><0>" + repeated("<a>", 40000)) },
-        { "NestedOneLevelTooDeep", block("<Root>" + nested(stonemarch::maxXmlElementDepth, "0.5") + "</Root>") },
-        // References cut short: the parser steps past the end of the text.
+        // References cut short by the end of the block, or by a zero byte:
+        // the parser steps past the end of the text.
         { "HexReferenceCutShortAtTheEnd", cutShort },
         { "HexReferenceBeforeAZeroByte", referenceBeforeAZeroByte() },
-        { "HexReferenceWithoutSemicolon", block("<Root><0>&#x30 </0></Root>") },
-        { "DecimalReferenceWithoutSemicolon", block("<Root><0>&#48</0></Root>") },
-        { "EmptyHexReference", block("<Root><0>&#x;</0></Root>") },
-        { "ReferenceToZero", block("<Root><0>&#0;</0></Root>") },
-        { "ReferenceBeyondUnicode", block("<Root><0>&#x110000;</0></Root>") },
-        { "ReferenceTooLong", block("<Root><0>&#0000000000048;</0></Root>") },
-        { "ReferenceInAnAttributeCutShort", block("<Root a=\"&#x\"><0>0.5</0></Root>") },
-        // A named reference that holds markup is parsed again as elements.
-        { "NamedReferenceHoldingMarkup", block("<Root><0>&<a>&#x;</0></Root>") },
-        { "BareAmpersand", block("<Root><0>AT&T</0></Root>") },
-        // An overlong '<' is read by the parser as '<' itself.
-        { "OverlongLessThan", block("<Root><0>\xc0\xbc"
-                                    "a>0.5</0></Root>") },
-        { "OverlongZeroByte", block("<Root><0>&#x30\xc0\x80</0></Root>") },
-        { "Cdata", block("<Root><0><![CDATA[0.5]]></0></Root>") },
-        { "BlanksAfterTheOpeningBracket", block("<Root>< 0>0.5</0></Root>") },
-        { "AttributeWithoutQuotes", block("<Root a=1><0>0.5</0></Root>") },
-        { "CommentInsideATag", block("<Root <!-- x -->><0>0.5</0></Root>") },
-        { "UnclosedComment", block("<Root><!-- <0>0.5</0></Root>") },
-        { "TextBeforeTheRoot", block("x<Root><0>0.5</0></Root>") },
+        { "LengthFieldCutsAReference", block("<Root><0>&#x30;</0></Root>", 12) },
     };
 }
 } // namespace
@@ -498,9 +482,12 @@ TEST(HostStateNesting, UpToTheLimitIsAppliedWithTheTextJoined)
 
 TEST(HostStateChildrenMany, AreAllAppliedInOrder)
 {
-    // 120 000 children make a block of about 480 KB. Each child is looked at
-    // once: looked up by position, they took half a minute.
-    const std::string text = "<Root><0>0.5</0>" + repeated("<a/>", 120000) + "<3>0.75</3></Root>";
+    // As many children as the largest block takes, about 16 000. Each child
+    // is looked at once: looked up by position, 120 000 took half a minute.
+    const std::string head = "<Root><0>0.5</0>";
+    const std::string tail = "<3>0.75</3></Root>";
+    const auto count = (stonemarch::limits::maxStateBlockBytes - 9 - head.size() - tail.size()) / 4;
+    const std::string text = head + repeated("<a/>", static_cast<int>(count)) + tail;
 
     Stonemarch2AudioProcessor p;
     prepare(p);
