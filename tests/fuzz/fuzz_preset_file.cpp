@@ -7,7 +7,6 @@
 
 #include "Stonemarch2AudioProcessor.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -134,51 +133,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a loaded value lies outside 0..1");
     }
 
-    // Written, read and written again: the same bytes. One exception: a
-    // negative number too small for a double (such as -1e-400) is restored as
-    // negative zero, which the file holds as "-0", and "-0" reads back as
-    // plain zero (as juce::String::getDoubleValue reads it), so the first
-    // save may differ from the second by that sign; from the second save on
-    // the file must then stay the same.
-    bool negativeZero = false;
+    // Written, read and written again: the same values and the same bytes
+    // (negative zero, which a negative number too small for a double such as
+    // -1e-400 is restored as, included).
     float values[Stonemarch2AudioProcessor::numParameters];
     for (int i = 0; i < Stonemarch2AudioProcessor::numParameters; ++i)
-    {
         values[i] = loaded.getParameter(i);
-        negativeZero = negativeZero || std::signbit(values[i]);
-        if (values[i] == 0.0f)
-            values[i] = 0.0f;
-    }
 
     if (!loaded.savePresetFile(saved))
         fail("cannot save the loaded preset");
-    juce::MemoryBlock previous = readFile(saved);
+    const juce::MemoryBlock previous = readFile(saved);
 
-    for (int round = 0; round < (negativeZero ? 2 : 1); ++round)
+    Stonemarch2AudioProcessor reloaded;
+    reloaded.loadPresetFile(saved);
+    if (reloaded.presetName != "saved")
+        fail("a saved preset did not load under its file's name");
+    // The file brings back exactly the values it was saved from.
+    for (int i = 0; i < Stonemarch2AudioProcessor::numParameters; ++i)
+        if (!sameBits(reloaded.getParameter(i), values[i]))
+            fail("a saved preset loaded with other values");
+    if (!reloaded.savePresetFile(saved))
+        fail("cannot save the reloaded preset");
+
+    const juce::MemoryBlock next = readFile(saved);
+    if (next != previous)
     {
-        Stonemarch2AudioProcessor reloaded;
-        reloaded.loadPresetFile(saved);
-        if (reloaded.presetName != "saved")
-            fail("a saved preset did not load under its file's name");
-        // The file brings back exactly the values it was saved from.
-        for (int i = 0; i < Stonemarch2AudioProcessor::numParameters; ++i)
-            if (!sameBits(reloaded.getParameter(i), values[i]))
-                fail("a saved preset loaded with other values");
-        if (!reloaded.savePresetFile(saved))
-            fail("cannot save the reloaded preset");
-
-        const juce::MemoryBlock next = readFile(saved);
-        if (round == 0 && negativeZero)
-        {
-            previous = next;
-            continue;
-        }
-        if (next != previous)
-        {
-            std::fprintf(stderr, "saved:\n%s\nloaded and saved again:\n%s\n", previous.toString().toRawUTF8(),
-                         next.toString().toRawUTF8());
-            fail("a preset saved, loaded and saved again changed");
-        }
+        std::fprintf(stderr, "saved:\n%s\nloaded and saved again:\n%s\n", previous.toString().toRawUTF8(),
+                     next.toString().toRawUTF8());
+        fail("a preset saved, loaded and saved again changed");
     }
     return 0;
 }

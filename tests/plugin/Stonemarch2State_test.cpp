@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -627,3 +628,107 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTextSample { "Largest", patternRun(0x7f800000u - (1u << 12), 1u << 12) },
                       NumberTextSample { "SpreadOverAllPatterns", spreadOverAllPatterns() }),
     [](const ::testing::TestParamInfo<NumberTextSample>& info) { return std::string(info.param.name); });
+
+//==============================================================================
+// The host state keeps 6 significant digits: written and applied, it gives
+// exactly the floats its texts denote, and written again the same bytes.
+// (Values outside 0..1 are limited to 0..1 when restored; see
+// HostStateValueLimit.)
+namespace
+{
+// Every value of the sample in turn, six at a time.
+struct StateRoundTripSample
+{
+    const char* name;
+    std::vector<float> values;
+};
+
+void PrintTo(const StateRoundTripSample& sample, std::ostream* os)
+{
+    *os << sample.name;
+}
+
+// Floats in 0..1 spread over every exponent, and the ends of the range.
+std::vector<float> zeroToOne()
+{
+    std::vector<float> values { 0.0f,
+                                -0.0f,
+                                fromBits(0x00000001u),
+                                fromBits(0x007fffffu),
+                                fromBits(0x00800000u),
+                                std::nextafter(1.0f, 0.0f),
+                                1.0f,
+                                0.1234567f,
+                                1.0f / 3.0f };
+    for (std::uint32_t k = 0; k < (1u << 12); ++k)
+        values.push_back(fromBits(k * 0x9E3779B1u % (bitsOf(1.0f) + 1u)));
+    return values;
+}
+
+std::vector<float> subnormals()
+{
+    std::vector<float> values;
+    for (std::uint32_t bits = 1; bits < 0x00800000u; bits += 997)
+        values.push_back(fromBits(bits));
+    return values;
+}
+
+// The float nearest to each value text of the block.
+std::vector<float> denotedValues(const juce::MemoryBlock& block)
+{
+    std::vector<float> values;
+    const std::string text = textOf(block);
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string open = "<" + std::to_string(i) + ">";
+        const auto start = text.find(open) + open.size();
+        const auto end = text.find('<', start);
+        float value = std::numeric_limits<float>::quiet_NaN();
+        std::from_chars(text.data() + start, text.data() + end, value);
+        values.push_back(value);
+    }
+    return values;
+}
+} // namespace
+
+class HostStateRoundTripValues : public ::testing::TestWithParam<StateRoundTripSample>
+{
+};
+
+TEST_P(HostStateRoundTripValues, GiveTheFloatsTheirTextsDenoteAndTheSameBytesAgain)
+{
+    const auto& values = GetParam().values;
+    Stonemarch2AudioProcessor a;
+    Stonemarch2AudioProcessor b;
+    int failures = 0;
+    for (std::size_t first = 0; first < values.size() && failures < 10; first += 6)
+    {
+        for (std::size_t i = 0; i < 6; ++i)
+            a.setParameter(static_cast<int>(i), values[(first + i) % values.size()]);
+        juce::MemoryBlock written;
+        a.getStateInformation(written);
+
+        b.setStateInformation(written.getData(), static_cast<int>(written.getSize()));
+        juce::MemoryBlock again;
+        b.getStateInformation(again);
+
+        std::vector<std::uint32_t> expected;
+        for (const float v : denotedValues(written))
+            expected.push_back(bitsOf(v));
+        std::vector<std::uint32_t> restored;
+        for (const float v : allValues(b))
+            restored.push_back(bitsOf(v));
+
+        if (restored != expected || again != written)
+        {
+            ADD_FAILURE() << "written " << textOf(written) << ", written again " << textOf(again);
+            ++failures;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floats, HostStateRoundTripValues,
+                         ::testing::Values(StateRoundTripSample { "ZeroToOne", zeroToOne() },
+                                           StateRoundTripSample { "Subnormals", subnormals() }),
+                         [](const ::testing::TestParamInfo<StateRoundTripSample>& info)
+                         { return std::string(info.param.name); });
