@@ -13,8 +13,6 @@
 // --benchmark_report_aggregates_only=true for medians.
 
 #include "Stonemarch2AudioProcessor.h"
-#include "Stonemarch2InputLimits.h"
-#include "Stonemarch2XmlPreScan.h"
 #include "XmlShapes.h"
 
 #include <benchmark/benchmark.h>
@@ -39,20 +37,6 @@ double threadSeconds()
     timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-std::size_t limitOf(Entrance entrance)
-{
-    switch (entrance)
-    {
-        case Entrance::stateBlock:
-            return stonemarch::limits::maxStateBlockBytes;
-        case Entrance::presetFile:
-            return stonemarch::limits::maxPresetFileBytes;
-        case Entrance::presetText:
-        default:
-            return stonemarch::limits::maxPresetTextBytes;
-    }
 }
 
 // A scratch folder for the preset files, removed at exit.
@@ -141,9 +125,8 @@ std::string normalInput(Stonemarch2AudioProcessor& processor, Entrance entrance)
 // Arguments: entrance, encoding (preset files), shape.
 void ReadShapeAtLimitVsNormal(benchmark::State& state, Entrance entrance, Encoding encoding, Shape shape)
 {
-    const stonemarch::xmlshapes::Limits limits { stonemarch::maxXmlElementDepth,
-                                                 stonemarch::limits::maxPresetNameLength };
-    const auto input = stonemarch::xmlshapes::makeInput(shape, entrance, encoding, limitOf(entrance), limits);
+    const auto input =
+        stonemarch::xmlshapes::makeInput(shape, entrance, encoding, stonemarch::xmlshapes::limitOf(entrance));
 
     Stonemarch2AudioProcessor processor;
     for (int i = 0; i < Stonemarch2AudioProcessor::numParameters; ++i)
@@ -201,68 +184,15 @@ void ReadShapeAtLimitVsNormal(benchmark::State& state, Entrance entrance, Encodi
     state.counters["normal_us"] = normalSeconds / iterations * 1e6;
 }
 
-struct Case
-{
-    const char* entranceName;
-    Entrance entrance;
-    Encoding encoding;
-};
-
-const char* shapeName(Shape shape)
-{
-    switch (shape)
-    {
-        case Shape::references:
-            return "References";
-        case Shape::referencesBetweenCharacters:
-            return "ReferencesBetweenCharacters";
-        case Shape::referencesInText:
-            return "ReferencesInText";
-        case Shape::attributeNames:
-            return "AttributeNames";
-        case Shape::tagNames:
-            return "TagNames";
-        case Shape::deepNesting:
-            return "DeepNesting";
-        case Shape::wideWithText:
-            return "WideWithText";
-        case Shape::wideEmpty:
-            return "WideEmpty";
-        case Shape::nonAsciiText:
-        default:
-            return "NonAsciiText";
-    }
-}
-
 const bool registered = []
 {
-    const Case cases[] = {
-        { "StateBlock", Entrance::stateBlock, Encoding::utf8 },
-        { "PresetFile", Entrance::presetFile, Encoding::utf8 },
-        { "PresetFileUtf16", Entrance::presetFile, Encoding::utf16 },
-        { "PresetFileWindows1252", Entrance::presetFile, Encoding::windows1252 },
-        { "PresetText", Entrance::presetText, Encoding::utf8 },
-    };
-    const Shape shapes[] = { Shape::references,       Shape::referencesBetweenCharacters,
-                             Shape::referencesInText, Shape::attributeNames,
-                             Shape::tagNames,         Shape::deepNesting,
-                             Shape::wideWithText,     Shape::wideEmpty,
-                             Shape::nonAsciiText };
-
-    for (const auto& c : cases)
-        for (const Shape shape : shapes)
-        {
-            // Windows-1252 differs from UTF-8 only in the characters that are
-            // not ASCII.
-            if (c.encoding == Encoding::windows1252 && shape != Shape::nonAsciiText
-                && shape != Shape::referencesBetweenCharacters)
-                continue;
-
-            const std::string name = std::string("ReadAtLimitVsNormal/") + c.entranceName + "/" + shapeName(shape);
-            benchmark::RegisterBenchmark(name.c_str(), ReadShapeAtLimitVsNormal, c.entrance, c.encoding, shape)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+    for (const auto& c : stonemarch::xmlshapes::allCases())
+    {
+        const std::string name = std::string("ReadAtLimitVsNormal/") + c.entranceName + "/" + c.shapeName;
+        benchmark::RegisterBenchmark(name.c_str(), ReadShapeAtLimitVsNormal, c.entrance, c.encoding, c.shape)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     return true;
 }();
 } // namespace

@@ -16,6 +16,9 @@
 // - each nesting level is one recursion, and every child of the host state
 //   is applied as a parameter change.
 
+#include "Stonemarch2InputLimits.h"
+#include "Stonemarch2XmlPreScan.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,14 +64,77 @@ struct Input
     std::string presetName;
 };
 
-// The deepest nesting the pre-scan takes (maxXmlElementDepth) and the name
-// limit (maxPresetNameLength); given by the caller, which has the plug-in's
-// headers.
-struct Limits
+// The limit of an entrance, in bytes.
+inline std::size_t limitOf(Entrance entrance)
 {
-    int maxDepth;
-    int maxNameLength;
+    switch (entrance)
+    {
+        case Entrance::stateBlock:
+            return limits::maxStateBlockBytes;
+        case Entrance::presetFile:
+            return limits::maxPresetFileBytes;
+        case Entrance::presetText:
+        default:
+            return limits::maxPresetTextBytes;
+    }
+}
+
+// One shape at one entrance, with names for listings: "StateBlock",
+// "References".
+struct Case
+{
+    const char* entranceName;
+    Entrance entrance;
+    Encoding encoding;
+    const char* shapeName;
+    Shape shape;
 };
+
+// Every shape at every entrance and every encoding of a preset file; the
+// Windows-1252 file only where characters outside ASCII make a difference.
+inline std::vector<Case> allCases()
+{
+    struct EntranceName
+    {
+        const char* name;
+        Entrance entrance;
+        Encoding encoding;
+    };
+    const EntranceName entrances[] = {
+        { "StateBlock", Entrance::stateBlock, Encoding::utf8 },
+        { "PresetFile", Entrance::presetFile, Encoding::utf8 },
+        { "PresetFileUtf16", Entrance::presetFile, Encoding::utf16 },
+        { "PresetFileWindows1252", Entrance::presetFile, Encoding::windows1252 },
+        { "PresetText", Entrance::presetText, Encoding::utf8 },
+    };
+    struct ShapeName
+    {
+        const char* name;
+        Shape shape;
+    };
+    const ShapeName shapes[] = {
+        { "References", Shape::references },
+        { "ReferencesBetweenCharacters", Shape::referencesBetweenCharacters },
+        { "ReferencesInText", Shape::referencesInText },
+        { "AttributeNames", Shape::attributeNames },
+        { "TagNames", Shape::tagNames },
+        { "DeepNesting", Shape::deepNesting },
+        { "WideWithText", Shape::wideWithText },
+        { "WideEmpty", Shape::wideEmpty },
+        { "NonAsciiText", Shape::nonAsciiText },
+    };
+
+    std::vector<Case> cases;
+    for (const auto& e : entrances)
+        for (const auto& s : shapes)
+        {
+            if (e.encoding == Encoding::windows1252 && s.shape != Shape::nonAsciiText
+                && s.shape != Shape::referencesBetweenCharacters)
+                continue;
+            cases.push_back({ e.name, e.entrance, e.encoding, s.name, s.shape });
+        }
+    return cases;
+}
 
 namespace detail
 {
@@ -214,8 +280,7 @@ inline std::string withNames(const std::string& head, const std::string& before,
 // The XML text of a shape whose stored form takes exactly target bytes.
 // Host state: parameter 3 ends at 0.75. Presets: every value is 0.25 and the
 // name is presetName.
-inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encoding encoding, const Limits& limits,
-                             std::string& presetName)
+inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encoding encoding, std::string& presetName)
 {
     using namespace detail;
     const std::string values = " 0=\"0.25\" 1=\"0.25\" 2=\"0.25\" 3=\"0.25\" 4=\"0.25\" 5=\"0.25\"";
@@ -226,8 +291,8 @@ inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encod
     // it (every shape holds more than the name limit).
     auto nameFrom = [&](const std::string& decodedUnit)
     {
-        const auto count = static_cast<std::size_t>(limits.maxNameLength);
-        presetName = firstCharacters(repeated(decodedUnit, limits.maxNameLength), count);
+        const int count = limits::maxPresetNameLength;
+        presetName = firstCharacters(repeated(decodedUnit, count), static_cast<std::size_t>(count));
     };
 
     switch (shape)
@@ -267,11 +332,11 @@ inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encod
         {
             if (preset)
             {
-                const int levels = limits.maxDepth - 1;
+                const int levels = maxXmlElementDepth - 1;
                 return fill(presetHead + "Shape\">", repeated("<a>", levels) + repeated("</a>", levels),
                             "</SM2PresetFile>", target, encoding);
             }
-            const int levels = limits.maxDepth - 2;
+            const int levels = maxXmlElementDepth - 2;
             return fill("<Root>", "<3>" + repeated("<a>", levels) + "0.75" + repeated("</a>", levels) + "</3>",
                         "</Root>", target, encoding);
         }
@@ -300,7 +365,7 @@ inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encod
 // A shape for an entrance whose input takes exactly size bytes: the whole
 // block, the whole file, or the text's UTF-8. A UTF-16 file of an odd size
 // ends in a stray byte, which JUCE's decoder drops.
-inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::size_t size, const Limits& limits)
+inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::size_t size)
 {
     Input input;
 
@@ -308,7 +373,7 @@ inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::s
     {
         // The magic number, the text's length, the text, a zero byte.
         const std::size_t textSize = size - 9;
-        const std::string text = shapeText(shape, false, textSize, Encoding::utf8, limits, input.presetName);
+        const std::string text = shapeText(shape, false, textSize, Encoding::utf8, input.presetName);
         input.bytes = "VC2!";
         for (int i = 0; i < 4; ++i)
             input.bytes += static_cast<char>((textSize >> (8 * i)) & 0xff);
@@ -322,7 +387,7 @@ inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::s
 
     const std::size_t bom = encoding == Encoding::utf16 ? 2 : 0;
     const std::size_t textSize = encoding == Encoding::utf16 ? (size - bom) / 2 * 2 : size;
-    const std::string text = shapeText(shape, true, textSize, encoding, limits, input.presetName);
+    const std::string text = shapeText(shape, true, textSize, encoding, input.presetName);
     input.bytes = detail::encode(text, encoding);
     if (input.bytes.size() < size)
         input.bytes += ' ';

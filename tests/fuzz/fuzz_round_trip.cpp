@@ -12,6 +12,7 @@
 //   denote, and written again the same bytes.
 // Any difference stops the run.
 
+#include "FuzzScratchFolder.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2InputLimits.h"
 
@@ -19,12 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -32,43 +29,10 @@ namespace
 {
 constexpr int numParameters = Stonemarch2AudioProcessor::numParameters;
 
-// The scratch folder below, once made.
-std::string scratchPath;
-
-void removeScratchFolder()
-{
-    if (scratchPath.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchPath, ignored);
-}
-
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "fuzz_round_trip: %s\n", what);
-    removeScratchFolder();
-    __builtin_trap();
+    fuzzscratch::fail("fuzz_round_trip", what);
 }
-
-// A folder of this process's own in memory where there is one (every input
-// writes a file), removed when the fuzzer exits normally or a check fails.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = tmp != nullptr && *tmp != '\0'           ? tmp
-                              : ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
-                                                                       : "/tmp";
-        pattern += "/sm2-fuzz-round-trip-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            fail("cannot make a scratch folder");
-        scratchPath = pattern;
-    }
-
-    ~ScratchFolder() { removeScratchFolder(); }
-};
 
 std::uint32_t bitsOf(float value)
 {
@@ -124,23 +88,23 @@ juce::String nameFrom(Input& input)
     while (!input.empty() && length < stonemarch::limits::maxPresetNameLength)
     {
         const std::uint32_t kind = input.take(1);
-        juce_wchar c = 0;
+        juce::juce_wchar c = 0;
         switch (kind % 5)
         {
             case 0:
-                c = static_cast<juce_wchar>(input.take(1) % 0x7f);
+                c = static_cast<juce::juce_wchar>(input.take(1) % 0x7f);
                 break;
             case 1:
-                c = static_cast<juce_wchar>(special[input.take(1) % sizeof(special)]);
+                c = static_cast<juce::juce_wchar>(special[input.take(1) % sizeof(special)]);
                 break;
             case 2:
-                c = static_cast<juce_wchar>(0xd800 + input.take(2) % 0x800);
+                c = static_cast<juce::juce_wchar>(0xd800 + input.take(2) % 0x800);
                 break;
             case 3:
-                c = static_cast<juce_wchar>(0x10000 + input.take(3) % 0x100000);
+                c = static_cast<juce::juce_wchar>(0x10000 + input.take(3) % 0x100000);
                 break;
             default:
-                c = static_cast<juce_wchar>(input.take(3) % 0x110000);
+                c = static_cast<juce::juce_wchar>(input.take(3) % 0x110000);
                 break;
         }
 
@@ -203,8 +167,7 @@ void stateValues(const juce::MemoryBlock& block, float (&values)[numParameters])
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFolder scratch;
-    juce::ignoreUnused(scratch);
+    static const fuzzscratch::Folder scratch("fuzz-round-trip");
 
     Input input(data, size);
     float values[numParameters];
@@ -231,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Preset file: saved and loaded.
     const juce::String fileName = fileNameFor(name);
-    const juce::File file(juce::String(scratchPath) + "/" + fileName + ".vmpreset");
+    const juce::File file(juce::String(fuzzscratch::path()) + "/" + fileName + ".vmpreset");
     if (!source.savePresetFile(file))
         fail("a preset could not be saved");
     if (!sameName(source.presetName, fileName))

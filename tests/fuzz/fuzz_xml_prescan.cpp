@@ -18,7 +18,7 @@
 namespace
 {
 // The depth of the deepest element, walked without recursion; the root
-// counts as 1.
+// counts as 1, text nodes do not count.
 int depthOf(const juce::XmlElement& root)
 {
     int deepest = 0;
@@ -30,8 +30,11 @@ int depthOf(const juce::XmlElement& root)
         toVisit.pop_back();
         if (depth > deepest)
             deepest = depth;
+        // Text nodes are children too, but the parser reads them in the
+        // element that holds them, without going a level deeper.
         for (const auto* child : element->getChildIterator())
-            toVisit.emplace_back(child, depth + 1);
+            if (!child->isTextElement())
+                toVisit.emplace_back(child, depth + 1);
     }
 
     return deepest;

@@ -5,9 +5,7 @@
 
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2InputLimits.h"
-#include "Stonemarch2XmlPreScan.h"
 #include "ParameterValues.h"
-#include "TestNames.h"
 #include "XmlShapes.h"
 
 #include <gtest/gtest.h>
@@ -23,76 +21,12 @@ using stonemarch::xmlshapes::Encoding;
 using stonemarch::xmlshapes::Entrance;
 using stonemarch::xmlshapes::Shape;
 
-struct LimitCase
-{
-    std::string label;
-    Entrance entrance;
-    Encoding encoding;
-    Shape shape;
-};
+using stonemarch::xmlshapes::limitOf;
+using LimitCase = stonemarch::xmlshapes::Case;
 
 void PrintTo(const LimitCase& c, std::ostream* os)
 {
-    *os << c.label;
-}
-
-std::size_t limitOf(Entrance entrance)
-{
-    switch (entrance)
-    {
-        case Entrance::stateBlock:
-            return stonemarch::limits::maxStateBlockBytes;
-        case Entrance::presetFile:
-            return stonemarch::limits::maxPresetFileBytes;
-        case Entrance::presetText:
-        default:
-            return stonemarch::limits::maxPresetTextBytes;
-    }
-}
-
-std::vector<LimitCase> limitCases()
-{
-    struct EntranceName
-    {
-        const char* name;
-        Entrance entrance;
-        Encoding encoding;
-    };
-    const EntranceName entrances[] = {
-        { "state block", Entrance::stateBlock, Encoding::utf8 },
-        { "preset file", Entrance::presetFile, Encoding::utf8 },
-        { "UTF-16 preset file", Entrance::presetFile, Encoding::utf16 },
-        { "Windows-1252 preset file", Entrance::presetFile, Encoding::windows1252 },
-        { "preset text", Entrance::presetText, Encoding::utf8 },
-    };
-    struct ShapeName
-    {
-        const char* name;
-        Shape shape;
-    };
-    const ShapeName shapes[] = {
-        { "references", Shape::references },
-        { "references between characters", Shape::referencesBetweenCharacters },
-        { "references in text", Shape::referencesInText },
-        { "attribute names", Shape::attributeNames },
-        { "tag names", Shape::tagNames },
-        { "deep nesting", Shape::deepNesting },
-        { "wide with text", Shape::wideWithText },
-        { "wide empty", Shape::wideEmpty },
-        { "non-ASCII text", Shape::nonAsciiText },
-    };
-
-    std::vector<LimitCase> cases;
-    for (const auto& e : entrances)
-        for (const auto& s : shapes)
-        {
-            // Windows-1252 differs from UTF-8 only in characters outside ASCII.
-            if (e.encoding == Encoding::windows1252 && s.shape != Shape::nonAsciiText
-                && s.shape != Shape::referencesBetweenCharacters)
-                continue;
-            cases.push_back({ std::string(s.name) + " in " + e.name, e.entrance, e.encoding, s.shape });
-        }
-    return cases;
+    *os << c.shapeName << " in " << c.entranceName;
 }
 
 // Six distinct values, a name and the flag cleared.
@@ -118,10 +52,7 @@ protected:
 
     stonemarch::xmlshapes::Input input(std::size_t size) const
     {
-        const stonemarch::xmlshapes::Limits limits { stonemarch::maxXmlElementDepth,
-                                                     stonemarch::limits::maxPresetNameLength };
-        return stonemarch::xmlshapes::makeInput(GetParam().shape, GetParam().entrance, GetParam().encoding, size,
-                                                limits);
+        return stonemarch::xmlshapes::makeInput(GetParam().shape, GetParam().entrance, GetParam().encoding, size);
     }
 
     void read(Stonemarch2AudioProcessor& p, const std::string& bytes) const
@@ -187,8 +118,9 @@ TEST_P(XmlEntranceAtItsLimit, IsRefusedOneByteOver)
     EXPECT_EQ(p.presetName, GetParam().entrance == Entrance::presetFile ? "Error Loading Preset" : "Kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, XmlEntranceAtItsLimit, ::testing::ValuesIn(limitCases()),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return labelName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Shapes, XmlEntranceAtItsLimit, ::testing::ValuesIn(stonemarch::xmlshapes::allCases()),
+                         [](const ::testing::TestParamInfo<LimitCase>& info)
+                         { return std::string(info.param.shapeName) + "In" + info.param.entranceName; });
 
 //==============================================================================
 // Pasted text is measured by its UTF-8: the same number of characters is

@@ -7,6 +7,7 @@
 #include "ParameterValues.h"
 #include "TestNames.h"
 #include "SpecialFiles.h"
+#include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -495,14 +496,6 @@ TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
 
 namespace
 {
-std::string repeated(const std::string& part, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
 const std::string hostileStart =
     "<SM2PresetFile presetName=\"Hostile\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 3=\"0.5\" 4=\"0.5\" "
     "5=\"0.5\">";

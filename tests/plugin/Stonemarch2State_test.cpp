@@ -8,6 +8,7 @@
 #include "Stonemarch2InputLimits.h"
 #include "Stonemarch2StateText.h"
 #include "Stonemarch2XmlPreScan.h"
+#include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -425,19 +426,6 @@ TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
 //==============================================================================
 namespace
 {
-std::string repeated(const std::string& part, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
-std::string nested(int depth, const std::string& inner)
-{
-    return repeated("<a>", depth) + inner + repeated("</a>", depth);
-}
-
 // "&#X03" just before a zero byte inside the text, then other bytes up to a
 // block of 192 bytes: JUCE's parser steps over the zero and reads on.
 Bytes referenceBeforeAZeroByte()

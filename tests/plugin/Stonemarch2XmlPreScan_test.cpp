@@ -2,6 +2,7 @@
 // it lets through, which JUCE's parser then reads to the element expected.
 
 #include "Stonemarch2XmlPreScan.h"
+#include "RepeatedText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,19 +14,6 @@
 
 namespace
 {
-std::string repeated(const std::string& part, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
-std::string nested(int depth, const std::string& inner)
-{
-    return repeated("<a>", depth) + inner + repeated("</a>", depth);
-}
-
 bool scanAccepts(const std::string& text)
 {
     return stonemarch::isParsableXmlText(text.data(), static_cast<int>(text.size()));
