@@ -17,7 +17,8 @@ juce::String presetValueText(float value);
 
 // The number a text begins with, as juce::String::getDoubleValue reads it
 // (leading blanks skipped; sign, digits, fraction, exponent), but 0 for a text
-// that does not begin with a number, "nan" and "inf" included.
+// that does not begin with a number, "nan" and "inf" included, and negative
+// zero for a negative zero ("-0", which JUCE reads as 0).
 double readLeadingNumber(const juce::String& text);
 
 // An index as C's atoi reads it: leading white space, an optional sign, then
