@@ -1,6 +1,7 @@
 #include "Stonemarch2AudioProcessor.h"
 
 #include "Stonemarch2AudioProcessorEditor.h"
+#include "Stonemarch2InputLimits.h"
 #include "Stonemarch2StateText.h"
 
 #include <algorithm>
@@ -15,10 +16,6 @@ namespace
 // buffers are large enough for any float.
 constexpr int textBufferSize = 64;
 constexpr int textLength = 12;
-
-// The first four bytes of a state block: 'V', 'C', '2', '!' read as one
-// little-endian number.
-constexpr int stateBlockMagic = 0x21324356;
 } // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -377,7 +374,7 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     // saved projects already hold, which getXmlFromBinary reads either way.
     {
         juce::MemoryOutputStream out(destData, false);
-        out.writeInt(stateBlockMagic);
+        out.writeInt(static_cast<int>(stonemarch::stateBlockMagic));
         out.writeInt(0);
         root.writeTo(out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
         out.writeByte(0);
@@ -392,10 +389,13 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Text that JUCE's XML parser mishandles (broken UTF-8, deep nesting, a
-    // reference cut short, a processing instruction inside an element, a DTD)
-    // is ignored like XML that does not parse.
-    if (data == nullptr || !stonemarch::stateBlockIsParsable(data, sizeInBytes))
+    // A block larger than any state is not one, and JUCE's XML parser takes
+    // time in the square of some shapes of text: it is ignored. So is text
+    // that the parser mishandles (broken UTF-8, deep nesting, a reference cut
+    // short, a processing instruction inside an element, a DTD), like XML
+    // that does not parse.
+    if (data == nullptr || sizeInBytes < 0 || static_cast<size_t>(sizeInBytes) > stonemarch::limits::maxStateBlockBytes
+        || !stonemarch::stateBlockIsParsable(data, sizeInBytes))
         return;
 
     const std::unique_ptr<juce::XmlElement> root = getXmlFromBinary(data, sizeInBytes);

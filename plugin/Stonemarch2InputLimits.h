@@ -12,8 +12,9 @@
 // ever writes there, and far enough below the point where JUCE's readers,
 // whose time grows with the square of some shapes of input (character
 // references, distinct attribute names, properties), would keep a host's
-// message thread busy: the slowest shapes known, at each limit, are read or
-// refused in a few milliseconds (bench/StateReadingBench.cpp measures them).
+// message thread busy: the slowest XML shapes known (bench/XmlShapes.h), at
+// each limit, are read in a few milliseconds, up to a few thousand times as
+// long as a normal input (bench/StateReadingBench.cpp measures them).
 // Plain header, no JUCE: the patched VST3 wrapper includes it too.
 namespace stonemarch::limits
 {
@@ -35,7 +36,11 @@ constexpr std::size_t maxVst3StateBytes = maxStateBlockBytes + maxPrivateDataByt
 // refused when there is more. It is the same state, so the same limit.
 constexpr std::size_t maxUnsizedStreamBytes = maxVst3StateBytes;
 
-// A preset file, in bytes as stored (UTF-8 or UTF-16): under 1 KB as saved.
+// A preset file, in bytes as stored (UTF-8, UTF-16 or Windows-1252): under
+// 1 KB as saved. Decoded, a UTF-16 file takes up to half again as many bytes
+// of UTF-8 and a Windows-1252 one up to three times as many, all of them in
+// characters outside ASCII, which JUCE's parser reads in time proportional to
+// their number; its slow shapes are ASCII, and take twice the room in UTF-16.
 constexpr std::size_t maxPresetFileBytes = 64 * 1024;
 
 // Preset text pasted from the clipboard, in bytes of UTF-8: under 1 KB as

@@ -1,7 +1,9 @@
 // Preset files, preset text and the preset folders.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "Stonemarch2InputLimits.h"
 #include "Stonemarch2StateText.h"
+#include "Stonemarch2XmlPreScan.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,13 +18,18 @@ namespace
 {
 const char* const errorLoadingPresetName = "Error Loading Preset";
 
-// A preset file is well under 1 KB; anything larger than this is not one.
-constexpr size_t maxPresetFileBytes = 1024 * 1024;
+using stonemarch::limits::maxPresetFileBytes;
 
 // Reads a preset file's bytes into text, as juce::File::loadFileAsString
 // would decode them. Only a regular file of at most maxPresetFileBytes is
-// read: a FIFO would block the message thread forever and a device such as
-// /dev/zero never ends. The checks are made on the open descriptor, so the
+// read: a FIFO would block the message thread forever, a device such as
+// /dev/zero never ends, and JUCE's parser takes time in the square of some
+// shapes of text. The limit is on the bytes as stored: a UTF-16 file decodes
+// to at most half again as many bytes of UTF-8 and a Windows-1252 one to at
+// most three times as many, but only in characters that are not ASCII, which
+// the parser reads in time proportional to their number (its slow shapes,
+// character references and attribute names, are ASCII, and take half the
+// room in UTF-16). The checks are made on the open descriptor, so the
 // file cannot be swapped between the check and the read; O_NONBLOCK keeps the
 // open itself from waiting for a FIFO's writer. Returns false for anything
 // that cannot be read this way.
@@ -188,6 +195,11 @@ void Stonemarch2AudioProcessor::getPresetAsText(juce::String& out)
 
 void Stonemarch2AudioProcessor::loadPresetFromText(const juce::String& text)
 {
+    // Text longer than any preset is not one (and JUCE's parser would take
+    // time in the square of some shapes of it).
+    if (text.getNumBytesAsUTF8() > stonemarch::limits::maxPresetTextBytes)
+        return;
+
     const std::unique_ptr<juce::XmlElement> element = parsePresetDocument(text);
 
     if (element != nullptr)
@@ -204,7 +216,10 @@ void Stonemarch2AudioProcessor::applyPresetXml(const juce::XmlElement& element)
     if (!element.hasTagName(presetRootTag))
         return;
 
-    presetName = element.getStringAttribute("presetName");
+    // A name longer than maxPresetNameLength characters is cut to that
+    // length, so that the preset text the plug-in copies stays within what it
+    // takes back as pasted text.
+    presetName = element.getStringAttribute("presetName").substring(0, stonemarch::limits::maxPresetNameLength);
 
     for (int i = 0; i < numParameters; ++i)
     {

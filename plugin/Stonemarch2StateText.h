@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Number texts of the host state and the preset files, and the readers for
-// the numbers and indices found in them.
+// Number texts of the host state and the preset files, the readers for the
+// numbers and indices found in them, and the form of the host state block.
 namespace stonemarch
 {
 // A host-state value: the standard stream's default format in the classic
@@ -17,7 +17,8 @@ juce::String presetValueText(float value);
 
 // The number a text begins with, as juce::String::getDoubleValue reads it
 // (leading blanks skipped; sign, digits, fraction, exponent), but 0 for a text
-// that does not begin with a number, "nan" and "inf" included.
+// that does not begin with a number, "nan" and "inf" included, and negative
+// zero for a negative zero ("-0", which JUCE reads as 0).
 double readLeadingNumber(const juce::String& text);
 
 // An index as C's atoi reads it: leading white space, an optional sign, then
@@ -30,31 +31,9 @@ int readLeadingInt(const juce::String& text);
 // the value it has.
 bool limitRestoredValue(double number, float& value);
 
-// True when JUCE's XML parser can be given this text (up to numBytes, or up to
-// a zero byte) safely. The text is checked the way JUCE's XmlDocument walks
-// it, without recursion, and anything outside the plain XML the plug-in
-// writes, or a person would write by hand, is refused:
-// - UTF-8 that is broken or not in its shortest form: the parser walks the
-//   text by UTF-8 lead bytes, reads past its end, and decodes an overlong
-//   '<' or zero byte as the character itself;
-// - elements nested more than maxXmlElementDepth deep: the parser recurses
-//   once per level and would overflow the stack;
-// - an '&' that does not begin a complete reference ("&amp;", "&name;",
-//   "&#65;", "&#x41;"): a numeric one cut short steps past the zero byte that
-//   ends the text, and a named one can expand into markup that is parsed again;
-// - a processing instruction ("<?"), CDATA or any other "<!" that is not a
-//   comment inside the root element, and a DTD: the parser loops forever on
-//   an instruction followed by text, and expands declared entities;
-// - a start tag that the parser would read differently from the checker
-//   (blanks after '<', an attribute without '=' or quotes, a comment inside
-//   the tag), and a text that ends inside the root element.
-// What follows the root element is not read by the parser and not checked,
-// apart from its UTF-8.
-bool isParsableXmlText(const char* data, int numBytes);
-
-// The deepest nesting of elements isParsableXmlText lets through: the root
-// element counts as 1. The state and the presets the plug-in writes need 2.
-constexpr int maxXmlElementDepth = 64;
+// The first four bytes of a host state block, 'V', 'C', '2' and '!', read as
+// one little-endian number: the magic number of JUCE's XML state block.
+constexpr juce::uint32 stateBlockMagic = 0x21324356u;
 
 // isParsableXmlText for the text that JUCE's getXmlFromBinary would parse from
 // this state block; true for a block it would refuse anyway.

@@ -1,14 +1,19 @@
 // Preset files, preset text and the preset folders.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "Stonemarch2InputLimits.h"
 #include "CommaLocaleGuard.h"
+#include "FloatBits.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
 #include "SpecialFiles.h"
+#include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -234,11 +239,12 @@ TEST(UnreadablePresetFileInput, AFileWithoutAPathIsAnError)
 }
 
 //==============================================================================
-// Only regular files of at most 1 MB are read as presets: a FIFO would block
-// the message thread, a device never ends. Both load as an error, at once.
+// Only regular files of at most maxPresetFileBytes are read as presets: a FIFO
+// would block the message thread, a device never ends. Both load as an error,
+// at once.
 namespace
 {
-constexpr int maxPresetFileBytes = 1024 * 1024;
+constexpr int maxPresetFileBytes = static_cast<int>(stonemarch::limits::maxPresetFileBytes);
 
 const char* const goodPresetText = "<SM2PresetFile presetName=\"Good\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" "
                                    "3=\"0.5\" 4=\"0.5\" 5=\"0.5\"/>";
@@ -300,11 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase { "SymbolicLinkToDevUrandom",
                           [](const juce::File& f) { return makeSymbolicLink(f, "/dev/urandom"); }, false },
         SpecialFileCase { "Directory", [](const juce::File& f) { return f.createDirectory().wasOk(); }, false },
-        SpecialFileCase { "RegularFileOneByteOverOneMegabyte",
+        SpecialFileCase { "RegularFileOneByteOverTheLimit",
                           [](const juce::File& f) { return writePaddedPreset(f, maxPresetFileBytes + 1); }, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PresetFolder, AFileOfExactlyOneMegabyteAndALinkToAPresetAreRead)
+TEST_F(PresetFolder, AFileOfExactlyTheLimitAndALinkToAPresetAreRead)
 {
     const auto padded = folder.getChildFile("padded.vmpreset");
     ASSERT_TRUE(writePaddedPreset(padded, maxPresetFileBytes));
@@ -490,14 +496,6 @@ TEST(IgnoredPresetTextEncoding, TextWithBrokenUtf8ChangesNothing)
 
 namespace
 {
-std::string repeated(const std::string& part, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
 const std::string hostileStart =
     "<SM2PresetFile presetName=\"Hostile\" 0=\"0.5\" 1=\"0.5\" 2=\"0.5\" 3=\"0.5\" 4=\"0.5\" "
     "5=\"0.5\">";
@@ -729,3 +727,256 @@ TEST_F(PresetFolderBase, AnEmptyFileGoesBackToTheRealCommonFolder)
 
     EXPECT_EQ(getPresetFolder(2), juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory));
 }
+
+//==============================================================================
+// Everything the plug-in writes, it reads back: for every name a user can give
+// (and every name a preset file or text can bring in), the preset text copied
+// and pasted, and the preset file saved and loaded, give back the same six
+// values bit for bit and the same name.
+namespace
+{
+// A name from code points; surrogates stay characters of their own, as JUCE
+// keeps them when it reads a UTF-16 file.
+juce::String fromCodePoints(const std::vector<juce::juce_wchar>& codePoints)
+{
+    juce::String text;
+    for (const auto c : codePoints)
+        text += c;
+    return text;
+}
+
+juce::String repeatedName(const juce::String& part, int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text += part;
+    return text;
+}
+
+// Floats in 0..1 that need every digit and every kind of exponent: the
+// smallest and largest subnormals, negative zero, the smallest normal, the
+// float just below 1, and 1.
+const float roundTripValues[] = { fromBits(0x00000001u),      -0.0f, fromBits(0x007fffffu), fromBits(0x00800000u),
+                                  std::nextafter(1.0f, 0.0f), 1.0f };
+
+struct NameCase
+{
+    const char* label;
+    juce::String name;
+    // false where no file can be called by the name (a slash, too long)
+    bool isFileName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+std::vector<std::uint32_t> bitsOfAll(Stonemarch2AudioProcessor& p)
+{
+    std::vector<std::uint32_t> bits;
+    for (const float v : allValues(p))
+        bits.push_back(bitsOf(v));
+    return bits;
+}
+
+std::vector<std::uint32_t> expectedBits()
+{
+    std::vector<std::uint32_t> bits;
+    for (const float v : roundTripValues)
+        bits.push_back(bitsOf(v));
+    return bits;
+}
+
+// Compared as bytes: juce::String's comparison is a different question.
+std::string bytesOf(const juce::String& text)
+{
+    return text.toStdString();
+}
+
+class PresetRoundTrip : public PresetFolder, public ::testing::WithParamInterface<NameCase>
+{
+protected:
+    void SetUp() override
+    {
+        PresetFolder::SetUp();
+        for (int i = 0; i < 6; ++i)
+            source.setParameter(i, roundTripValues[i]);
+        source.setPresetName(GetParam().name);
+    }
+
+    Stonemarch2AudioProcessor source;
+};
+
+// The names a file can be called by.
+class PresetFileRoundTrip : public PresetRoundTrip
+{
+};
+} // namespace
+
+TEST_P(PresetRoundTrip, TextCopiedAndPastedGivesBackTheValuesAndTheName)
+{
+    juce::String text;
+    source.getPresetAsText(text);
+
+    Stonemarch2AudioProcessor pasted;
+    pasted.loadPresetFromText(text);
+    EXPECT_EQ(bytesOf(pasted.presetName), bytesOf(GetParam().name));
+    EXPECT_EQ(bitsOfAll(pasted), expectedBits());
+
+    juce::String again;
+    pasted.getPresetAsText(again);
+    EXPECT_EQ(bytesOf(again), bytesOf(text));
+}
+
+TEST_P(PresetFileRoundTrip, FileSavedAndLoadedGivesBackTheValuesAndTheName)
+{
+    const juce::File file(folder.getFullPathName() + "/" + GetParam().name + ".vmpreset");
+    ASSERT_TRUE(source.savePresetFile(file));
+    ASSERT_EQ(bytesOf(source.presetName), bytesOf(GetParam().name));
+
+    Stonemarch2AudioProcessor loaded;
+    loaded.loadPresetFile(file);
+    EXPECT_EQ(bytesOf(loaded.presetName), bytesOf(GetParam().name));
+    EXPECT_EQ(bitsOfAll(loaded), expectedBits());
+}
+
+namespace
+{
+std::vector<NameCase> roundTripNames()
+{
+    return {
+        NameCase { "plain", "Punchy Drums", true },
+        NameCase { "XML's special characters", "Drums \"A\" <&> 'B' &amp; &#65; ]]> -->", true },
+        NameCase { "control characters", fromCodePoints({ 'a', 1, 9, 10, 13, 0x1f, 0x7f, 'b' }), true },
+        NameCase { "CR LF", "a\r\nb\rc\n", true },
+        NameCase { "leading and trailing blanks", "  \t Lead and trail \t  ", true },
+        NameCase { "blanks only", "   ", true },
+        NameCase { "any Unicode", fromCodePoints({ 0xe9, 0x3b1, 0x4e2d, 0x20ac, 0xfeff, 0xfffd, 0xffff }), true },
+        NameCase { "outside the BMP", fromCodePoints({ 0x1f600, ' ', 0x10ffff, 0x10000 }), true },
+        NameCase { "surrogate pair from a UTF-16 file", fromCodePoints({ 0xd83d, 0xde00 }), true },
+        NameCase { "lone surrogates from a UTF-16 file", fromCodePoints({ 'x', 0xdc00, 0xd800, 'y', 0xdbff }), true },
+        NameCase { "31 characters", "Thirty-one characters long name", true },
+        NameCase { "dots", "...a.b.", true },
+        NameCase { "with a slash", "Bass/Drums", false },
+        NameCase { "empty", "", false },
+        NameCase { "up to the name limit",
+                   repeatedName(fromCodePoints({ 0x1f600, '&', 0xd800 }), stonemarch::limits::maxPresetNameLength / 3)
+                       + "a",
+                   false },
+        NameCase { "up to the name limit in escaped characters",
+                   repeatedName(fromCodePoints({ 0x10ffff }), stonemarch::limits::maxPresetNameLength), false },
+    };
+}
+
+std::vector<NameCase> fileNames()
+{
+    std::vector<NameCase> names;
+    for (const auto& c : roundTripNames())
+        if (c.isFileName)
+            names.push_back(c);
+    return names;
+}
+
+std::string nameCaseName(const ::testing::TestParamInfo<NameCase>& info)
+{
+    return labelName(info.param.label);
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Names, PresetRoundTrip, ::testing::ValuesIn(roundTripNames()), nameCaseName);
+INSTANTIATE_TEST_SUITE_P(Names, PresetFileRoundTrip, ::testing::ValuesIn(fileNames()), nameCaseName);
+
+TEST_F(PresetFolder, ANameWithSurrogatesReadFromAUtf16FileIsCopiedPastedAndSavedAsItIs)
+{
+    // "A", a surrogate pair, a lone high surrogate and "B" in UTF-16LE: JUCE
+    // keeps each surrogate as a character of its own.
+    const std::u16string name = u"A\xd83d\xde00\xd800"
+                                u"B";
+    const std::u16string text = u"\xfeff<SM2PresetFile presetName=\"" + name + u"\" 0=\"0.5\" 1=\"0.5\"/>";
+    std::string bytes;
+    for (const char16_t c : text)
+    {
+        bytes += static_cast<char>(c & 0xff);
+        bytes += static_cast<char>(c >> 8);
+    }
+    const auto utf16File = folder.getChildFile("utf16.vmpreset");
+    ASSERT_TRUE(utf16File.replaceWithData(bytes.data(), bytes.size()));
+
+    Stonemarch2AudioProcessor a;
+    a.loadPresetFile(utf16File);
+    const juce::String expected = fromCodePoints({ 'A', 0xd83d, 0xde00, 0xd800, 'B' });
+    ASSERT_EQ(bytesOf(a.presetName), bytesOf(expected));
+
+    juce::String copied;
+    a.getPresetAsText(copied);
+    EXPECT_TRUE(copied.contains("presetName=\"A&#55357;&#56832;&#55296;B\"")) << copied;
+    Stonemarch2AudioProcessor b;
+    b.loadPresetFromText(copied);
+    EXPECT_EQ(bytesOf(b.presetName), bytesOf(expected));
+    EXPECT_EQ(allValues(b), allValues(a));
+
+    const juce::File saved(folder.getFullPathName() + "/" + expected + ".vmpreset");
+    ASSERT_TRUE(a.savePresetFile(saved));
+    Stonemarch2AudioProcessor c;
+    c.loadPresetFile(saved);
+    EXPECT_EQ(bytesOf(c.presetName), bytesOf(expected));
+    EXPECT_EQ(allValues(c), allValues(a));
+}
+
+//==============================================================================
+// A name longer than maxPresetNameLength characters, from a file or a text,
+// is cut to that many characters; characters, not bytes, and a character
+// outside the BMP counts as one.
+struct LongNameCase
+{
+    const char* label;
+    juce::String part;
+    int count;
+    juce::String expected;
+};
+
+void PrintTo(const LongNameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class LongPresetName : public PresetFolder, public ::testing::WithParamInterface<LongNameCase>
+{
+};
+
+TEST_P(LongPresetName, IsCutToTheNameLimitFromAFileAndFromText)
+{
+    juce::XmlElement element("SM2PresetFile");
+    element.setAttribute("presetName", repeatedName(GetParam().part, GetParam().count));
+    element.setAttribute("0", "0.5");
+    const juce::String text = element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto file = folder.getChildFile("long.vmpreset");
+    ASSERT_TRUE(file.replaceWithText(text));
+
+    Stonemarch2AudioProcessor p;
+    p.loadPresetFromText(text);
+    EXPECT_EQ(bytesOf(p.presetName), bytesOf(GetParam().expected));
+    EXPECT_EQ(p.getParameter(0), 0.5f);
+
+    p.presetName = "Kept";
+    p.loadPresetFile(file);
+    EXPECT_EQ(bytesOf(p.presetName), bytesOf(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongPresetName,
+    ::testing::Values(LongNameCase { "exactly the limit", "a", stonemarch::limits::maxPresetNameLength,
+                                     repeatedName("a", stonemarch::limits::maxPresetNameLength) },
+                      LongNameCase { "one over the limit", "a", stonemarch::limits::maxPresetNameLength + 1,
+                                     repeatedName("a", stonemarch::limits::maxPresetNameLength) },
+                      LongNameCase {
+                          "far over the limit outside the BMP", fromCodePoints({ 0x1f600 }),
+                          4 * stonemarch::limits::maxPresetNameLength,
+                          repeatedName(fromCodePoints({ 0x1f600 }), stonemarch::limits::maxPresetNameLength) },
+                      LongNameCase { "cut between two surrogates", fromCodePoints({ 0xd83d, 0xde00, 'a' }),
+                                     stonemarch::limits::maxPresetNameLength,
+                                     repeatedName(fromCodePoints({ 0xd83d, 0xde00, 'a' }),
+                                                  stonemarch::limits::maxPresetNameLength / 3)
+                                         + fromCodePoints({ 0xd83d }) }),
+    [](const ::testing::TestParamInfo<LongNameCase>& info) { return labelName(info.param.label); });

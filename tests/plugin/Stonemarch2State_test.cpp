@@ -5,10 +5,14 @@
 #include "FloatBits.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
+#include "Stonemarch2InputLimits.h"
 #include "Stonemarch2StateText.h"
+#include "Stonemarch2XmlPreScan.h"
+#include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -422,19 +426,6 @@ TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
 //==============================================================================
 namespace
 {
-std::string repeated(const std::string& part, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += part;
-    return text;
-}
-
-std::string nested(int depth, const std::string& inner)
-{
-    return repeated("<a>", depth) + inner + repeated("</a>", depth);
-}
-
 // "&#X03" just before a zero byte inside the text, then other bytes up to a
 // block of 192 bytes: JUCE's parser steps over the zero and reads on.
 Bytes referenceBeforeAZeroByte()
@@ -448,6 +439,8 @@ Bytes referenceBeforeAZeroByte()
     return block(text, static_cast<std::uint32_t>(text.size()), false);
 }
 
+// The text of a block passes the XML pre-scan (whose own tests hold the
+// shapes it refuses) as far as the length field and the block reach.
 std::vector<RefusedCase> hostileCases()
 {
     Bytes cutShort { 0x56, 0x43, 0x32, 0x21, 0x52, 0x00, 0x00, 0x00, '<', '1', '>', '&', '#', 'x' };
@@ -455,31 +448,11 @@ std::vector<RefusedCase> hostileCases()
     return {
         // JUCE's parser recurses once per level and overflows the stack.
         { "NestedFortyThousandDeep", block("<Root><0>" + nested(40000, "0.5") + "</0></Root>") },
-        { "NestedFortyThousandDeepUnclosed", block("<Root><0>" + repeated("<a>", 40000)) },
-        { "NestedOneLevelTooDeep", block("<Root>" + nested(stonemarch::maxXmlElementDepth, "0.5") + "</Root>") },
-        // References cut short: the parser steps past the end of the text.
+        // References cut short by the end of the block, or by a zero byte:
+        // the parser steps past the end of the text.
         { "HexReferenceCutShortAtTheEnd", cutShort },
         { "HexReferenceBeforeAZeroByte", referenceBeforeAZeroByte() },
-        { "HexReferenceWithoutSemicolon", block("<Root><0>&#x30 </0></Root>") },
-        { "DecimalReferenceWithoutSemicolon", block("<Root><0>&#48</0></Root>") },
-        { "EmptyHexReference", block("<Root><0>&#x;</0></Root>") },
-        { "ReferenceToZero", block("<Root><0>&#0;</0></Root>") },
-        { "ReferenceBeyondUnicode", block("<Root><0>&#x110000;</0></Root>") },
-        { "ReferenceTooLong", block("<Root><0>&#0000000000048;</0></Root>") },
-        { "ReferenceInAnAttributeCutShort", block("<Root a=\"&#x\"><0>0.5</0></Root>") },
-        // A named reference that holds markup is parsed again as elements.
-        { "NamedReferenceHoldingMarkup", block("<Root><0>&<a>&#x;</0></Root>") },
-        { "BareAmpersand", block("<Root><0>AT&T</0></Root>") },
-        // An overlong '<' is read by the parser as '<' itself.
-        { "OverlongLessThan", block("<Root><0>\xc0\xbc"
-                                    "a>0.5</0></Root>") },
-        { "OverlongZeroByte", block("<Root><0>&#x30\xc0\x80</0></Root>") },
-        { "Cdata", block("<Root><0><![CDATA[0.5]]></0></Root>") },
-        { "BlanksAfterTheOpeningBracket", block("<Root>< 0>0.5</0></Root>") },
-        { "AttributeWithoutQuotes", block("<Root a=1><0>0.5</0></Root>") },
-        { "CommentInsideATag", block("<Root <!-- x -->><0>0.5</0></Root>") },
-        { "UnclosedComment", block("<Root><!-- <0>0.5</0></Root>") },
-        { "TextBeforeTheRoot", block("x<Root><0>0.5</0></Root>") },
+        { "LengthFieldCutsAReference", block("<Root><0>&#x30;</0></Root>", 12) },
     };
 }
 } // namespace
@@ -498,9 +471,12 @@ TEST(HostStateNesting, UpToTheLimitIsAppliedWithTheTextJoined)
 
 TEST(HostStateChildrenMany, AreAllAppliedInOrder)
 {
-    // 120 000 children make a block of about 480 KB. Each child is looked at
-    // once: looked up by position, they took half a minute.
-    const std::string text = "<Root><0>0.5</0>" + repeated("<a/>", 120000) + "<3>0.75</3></Root>";
+    // As many children as the largest block takes, about 16 000. Each child
+    // is looked at once: looked up by position, 120 000 took half a minute.
+    const std::string head = "<Root><0>0.5</0>";
+    const std::string tail = "<3>0.75</3></Root>";
+    const auto count = (stonemarch::limits::maxStateBlockBytes - 9 - head.size() - tail.size()) / 4;
+    const std::string text = head + repeated("<a/>", static_cast<int>(count)) + tail;
 
     Stonemarch2AudioProcessor p;
     prepare(p);
@@ -640,3 +616,107 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTextSample { "Largest", patternRun(0x7f800000u - (1u << 12), 1u << 12) },
                       NumberTextSample { "SpreadOverAllPatterns", spreadOverAllPatterns() }),
     [](const ::testing::TestParamInfo<NumberTextSample>& info) { return std::string(info.param.name); });
+
+//==============================================================================
+// The host state keeps 6 significant digits: written and applied, it gives
+// exactly the floats its texts denote, and written again the same bytes.
+// (Values outside 0..1 are limited to 0..1 when restored; see
+// HostStateValueLimit.)
+namespace
+{
+// Every value of the sample in turn, six at a time.
+struct StateRoundTripSample
+{
+    const char* name;
+    std::vector<float> values;
+};
+
+void PrintTo(const StateRoundTripSample& sample, std::ostream* os)
+{
+    *os << sample.name;
+}
+
+// Floats in 0..1 spread over every exponent, and the ends of the range.
+std::vector<float> zeroToOne()
+{
+    std::vector<float> values { 0.0f,
+                                -0.0f,
+                                fromBits(0x00000001u),
+                                fromBits(0x007fffffu),
+                                fromBits(0x00800000u),
+                                std::nextafter(1.0f, 0.0f),
+                                1.0f,
+                                0.1234567f,
+                                1.0f / 3.0f };
+    for (std::uint32_t k = 0; k < (1u << 12); ++k)
+        values.push_back(fromBits(k * 0x9E3779B1u % (bitsOf(1.0f) + 1u)));
+    return values;
+}
+
+std::vector<float> subnormals()
+{
+    std::vector<float> values;
+    for (std::uint32_t bits = 1; bits < 0x00800000u; bits += 997)
+        values.push_back(fromBits(bits));
+    return values;
+}
+
+// The float nearest to each value text of the block.
+std::vector<float> denotedValues(const juce::MemoryBlock& block)
+{
+    std::vector<float> values;
+    const std::string text = textOf(block);
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string open = "<" + std::to_string(i) + ">";
+        const auto start = text.find(open) + open.size();
+        const auto end = text.find('<', start);
+        float value = std::numeric_limits<float>::quiet_NaN();
+        std::from_chars(text.data() + start, text.data() + end, value);
+        values.push_back(value);
+    }
+    return values;
+}
+} // namespace
+
+class HostStateRoundTripValues : public ::testing::TestWithParam<StateRoundTripSample>
+{
+};
+
+TEST_P(HostStateRoundTripValues, GiveTheFloatsTheirTextsDenoteAndTheSameBytesAgain)
+{
+    const auto& values = GetParam().values;
+    Stonemarch2AudioProcessor a;
+    Stonemarch2AudioProcessor b;
+    int failures = 0;
+    for (std::size_t first = 0; first < values.size() && failures < 10; first += 6)
+    {
+        for (std::size_t i = 0; i < 6; ++i)
+            a.setParameter(static_cast<int>(i), values[(first + i) % values.size()]);
+        juce::MemoryBlock written;
+        a.getStateInformation(written);
+
+        b.setStateInformation(written.getData(), static_cast<int>(written.getSize()));
+        juce::MemoryBlock again;
+        b.getStateInformation(again);
+
+        std::vector<std::uint32_t> expected;
+        for (const float v : denotedValues(written))
+            expected.push_back(bitsOf(v));
+        std::vector<std::uint32_t> restored;
+        for (const float v : allValues(b))
+            restored.push_back(bitsOf(v));
+
+        if (restored != expected || again != written)
+        {
+            ADD_FAILURE() << "written " << textOf(written) << ", written again " << textOf(again);
+            ++failures;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floats, HostStateRoundTripValues,
+                         ::testing::Values(StateRoundTripSample { "ZeroToOne", zeroToOne() },
+                                           StateRoundTripSample { "Subnormals", subnormals() }),
+                         [](const ::testing::TestParamInfo<StateRoundTripSample>& info)
+                         { return std::string(info.param.name); });
