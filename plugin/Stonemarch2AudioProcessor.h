@@ -156,3 +156,21 @@ juce::File getPresetFolder(int kind);
 // never calls this, and nothing from outside (no setting, no environment
 // variable) can reach it. Message thread only, like getPresetFolder.
 void setPresetFolderBaseForTests(const juce::File& base);
+
+namespace stonemarch
+{
+enum class NewFileResult
+{
+    written,
+    nameTaken,
+    failed
+};
+
+// Creates file, which must not exist yet, and writes the bytes into it (mode
+// 0644 less the umask). nameTaken when anything of that name exists, a
+// symbolic link included, which is never followed: in a folder that other
+// users can write, such a link could lead the write into one of the saving
+// user's own files. failed when the file cannot be made or the bytes cannot
+// all be written; nothing is left behind then.
+NewFileResult writeNewFile(const juce::File& file, const void* data, size_t numBytes);
+} // namespace stonemarch

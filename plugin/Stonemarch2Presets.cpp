@@ -141,33 +141,35 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
         return false;
 
     // Written to a temporary file beside the destination and moved over it,
-    // so that an existing preset is replaced whole or not at all. A short
-    // write (a full disk, a file-size limit) sets no error on the stream, so
-    // the size written is checked before the move.
+    // so that an existing preset is replaced whole or not at all.
     //
     // A save killed half-way (by the file-size limit signal, say) leaves the
     // temporary file behind. Its name is hidden and does not end in
     // ".vmpreset", so the preset menu never lists it; its length does not
     // depend on the preset's name, so any name the destination can take
-    // leaves room for it.
-    const juce::File temporaryFile = destination.getParentDirectory().getNonexistentChildFile(
-        ".presetsave_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), ".tmp", false);
-    juce::TemporaryFile temporary(destination, temporaryFile);
+    // leaves room for it. The user folder is shared by every user of the
+    // machine, so the temporary file is made only where no file or link of
+    // that name exists yet (see writeNewFile); a name that is taken is
+    // replaced by another random one.
+    const juce::File folder = destination.getParentDirectory();
+    constexpr int attempts = 4;
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
+        const juce::File temporaryFile = folder.getChildFile(
+            ".presetsave_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + ".tmp");
+
+        const auto written = stonemarch::writeNewFile(temporaryFile, text.getData(), text.getDataSize());
+        if (written == stonemarch::NewFileResult::nameTaken)
+            continue;
+        if (written != stonemarch::NewFileResult::written)
             return false;
-        if (!out.write(text.getData(), text.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
+
+        // Removes the temporary file again unless it has been moved.
+        juce::TemporaryFile temporary(destination, temporaryFile);
+        return temporary.overwriteTargetFileWithTemporary();
     }
 
-    if (temporary.getFile().getSize() != static_cast<juce::int64>(text.getDataSize()))
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return false;
 }
 
 void Stonemarch2AudioProcessor::loadPresetFile(juce::File source)
@@ -235,6 +237,52 @@ void Stonemarch2AudioProcessor::applyPresetXml(const juce::XmlElement& element)
 
     updateHostDisplay();
     parametersChanged.store(true, std::memory_order_relaxed);
+}
+
+stonemarch::NewFileResult stonemarch::writeNewFile(const juce::File& file, const void* data, size_t numBytes)
+{
+    const juce::String path = file.getFullPathName();
+    if (path.isEmpty())
+        return NewFileResult::failed;
+
+    // O_EXCL with O_CREAT fails on any existing name, a link included, and
+    // never follows a link; O_NOFOLLOW says the same for older kernels' sake.
+    int fd = -1;
+    do
+        fd = ::open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == EEXIST ? NewFileResult::nameTaken : NewFileResult::failed;
+
+    // A short write (a full disk, a file-size limit whose signal is
+    // ignored) ends the loop as a failure.
+    const auto* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    bool failed = false;
+    while (done < numBytes)
+    {
+        const ssize_t n = ::write(fd, bytes + done, numBytes - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+        {
+            failed = true;
+            break;
+        }
+    }
+
+    if (::close(fd) != 0)
+        failed = true;
+
+    if (failed)
+    {
+        ::unlink(path.toRawUTF8());
+        return NewFileResult::failed;
+    }
+
+    return NewFileResult::written;
 }
 
 namespace

@@ -159,6 +159,72 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
 INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }),
                          NumberParamName("LimitOf", "Bytes"));
 
+// The temporary file of a save is made only under a name that nothing holds
+// yet: in the user folder, which every user of the machine can write, another
+// user could have put a link there that leads into one of the saver's files.
+struct TakenNameCase
+{
+    const char* label;
+    // Puts something at path; target is a file elsewhere that must stay as it is.
+    std::function<void(const juce::File& path, const juce::File& target)> occupy;
+};
+
+class NewFileName : public PresetFolder, public ::testing::WithParamInterface<TakenNameCase>
+{
+};
+
+TEST_P(NewFileName, IsNeverWrittenThroughWhatAlreadyHoldsIt)
+{
+    const auto path = folder.getChildFile(".presetsave_0badf00d.tmp");
+    const auto target = folder.getChildFile("elsewhere/own file.txt");
+    ASSERT_TRUE(target.getParentDirectory().createDirectory());
+    ASSERT_TRUE(target.replaceWithText("the saving user's own file"));
+    GetParam().occupy(path, target);
+
+    const char bytes[] = "<SM2PresetFile/>";
+    EXPECT_EQ(stonemarch::writeNewFile(path, bytes, sizeof(bytes) - 1), stonemarch::NewFileResult::nameTaken);
+
+    EXPECT_EQ(target.loadFileAsString(), "the saving user's own file");
+    EXPECT_FALSE(target.getSiblingFile("missing.txt").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taken, NewFileName,
+    ::testing::Values(TakenNameCase { "LinkToAFile", [](const juce::File& path, const juce::File& target)
+                                      { ASSERT_TRUE(target.createSymbolicLink(path, false)); } },
+                      TakenNameCase {
+                          "LinkToNothing", [](const juce::File& path, const juce::File& target)
+                          { ASSERT_TRUE(target.getSiblingFile("missing.txt").createSymbolicLink(path, false)); } },
+                      TakenNameCase { "File", [](const juce::File& path, const juce::File&)
+                                      { ASSERT_TRUE(path.replaceWithText("someone else's")); } },
+                      TakenNameCase { "Folder", [](const juce::File& path, const juce::File&)
+                                      { ASSERT_TRUE(path.createDirectory()); } }),
+    LabelParamName());
+
+TEST_F(PresetFolder, ANewFileHoldsExactlyTheBytesOrIsNotThere)
+{
+    const auto path = folder.getChildFile("new.tmp");
+    const std::string bytes(3000, 'x');
+    ASSERT_EQ(stonemarch::writeNewFile(path, bytes.data(), bytes.size()), stonemarch::NewFileResult::written);
+    EXPECT_EQ(path.loadFileAsString().toStdString(), bytes);
+
+    // A file-size limit stops the write short: nothing is left behind.
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto cut = stonemarch::writeNewFile(folder.getChildFile("cut.tmp"), bytes.data(), bytes.size());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(cut, stonemarch::NewFileResult::failed);
+    EXPECT_FALSE(folder.getChildFile("cut.tmp").exists());
+    EXPECT_EQ(stonemarch::writeNewFile(folder.getChildFile("missing/new.tmp"), bytes.data(), bytes.size()),
+              stonemarch::NewFileResult::failed);
+}
+
 // A save that the file-size limit signal kills (its default action) leaves its
 // empty temporary file behind; the preset menu, which lists a folder without
 // hidden files and takes only ".vmpreset" files, must never show it.
