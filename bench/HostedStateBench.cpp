@@ -1,9 +1,8 @@
 // Cost of the slowest states known at each limit of the VST3 wrapper's state
 // reading, applied through IComponent::setState of the built bundle, measured
 // against applying a normal state (the processor's block and the bypass, as
-// the wrapper writes them) through the same call on the same instance. Both run
-// in every benchmark iteration, the order swapped each time, so that the ratio
-// comes from one run and a loaded machine slows both alike.
+// the wrapper writes them) through the same call on the same instance, in the
+// same iterations (AlternateTiming.h).
 //
 // Counters of every case (wall time of one setState call):
 //   subject_us  the state at the limit
@@ -12,6 +11,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // for medians.
 
+#include "AlternateTiming.h"
 #include "HostedState.h"
 #include "Stonemarch2InputLimits.h"
 #include "Stonemarch2PrivateDataCheck.h"
@@ -189,27 +189,9 @@ void SetStateVsNormal(benchmark::State& state)
 
     double subjectSeconds = 0.0;
     double normalSeconds = 0.0;
-    bool subjectFirst = true;
-
-    for (auto _ : state)
-    {
-        double s = 0.0;
-        double n = 0.0;
-        if (subjectFirst)
-        {
-            s = secondsToApply(*component, subject);
-            n = secondsToApply(*component, normal);
-        }
-        else
-        {
-            n = secondsToApply(*component, normal);
-            s = secondsToApply(*component, subject);
-        }
-        subjectFirst = !subjectFirst;
-        state.SetIterationTime(s);
-        subjectSeconds += s;
-        normalSeconds += n;
-    }
+    stonemarch::timeAlternately(
+        state, [&] { return secondsToApply(*component, subject); }, [&] { return secondsToApply(*component, normal); },
+        subjectSeconds, normalSeconds);
 
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["subject_us"] = subjectSeconds / iterations * 1e6;
