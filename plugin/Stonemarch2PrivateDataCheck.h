@@ -20,11 +20,21 @@
 // and length fits in what remains of it, no count is negative, the nesting
 // stays shallow and the whole is at most limits::maxPrivateDataBytes.
 //
+// The reader also compares the two values of a property whose name comes
+// twice, which turns values into one another's types; the values whose
+// conversions are undefined behaviour in JUCE are refused as well (see
+// walkVar), and so is what would make a name decode as empty.
+//
 // The walk copies the readers of JUCE 7.0.5 byte for byte:
 // ValueTree::readFromStream (juce_data_structures/values/juce_ValueTree.cpp),
-// var::readFromStream (juce_core/containers/juce_Variant.cpp) and
-// InputStream::readCompressedInt and readString
-// (juce_core/streams/juce_InputStream.cpp). cmake/StonemarchJuceSourcePins.cmake
+// var::readFromStream and the conversions of var (juce_core/containers/
+// juce_Variant.cpp), InputStream::readCompressedInt and readString
+// (juce_core/streams/juce_InputStream.cpp), and where it refuses values,
+// CharPointer_UTF8::getAndAdvance (juce_core/text/juce_CharPointer_UTF8.h),
+// CharacterFunctions::readDoubleValue
+// (juce_core/text/juce_CharacterFunctions.h), serialiseDouble
+// (juce_core/text/juce_String.cpp) and MemoryBlock::matches
+// (juce_core/memory/juce_MemoryBlock.cpp). cmake/StonemarchJuceSourcePins.cmake
 // pins those files by checksum and stops the build when a JUCE update changes
 // them: this walk must then be checked against the new readers.
 //
@@ -52,6 +62,12 @@ namespace privatedata
 // as level 0. What JUCE's wrapper writes is one tree with no children.
 constexpr int maxDepth = 32;
 
+// The longest run of decimal digits let through in a string value. JUCE
+// reads a string as a double when it compares it with a number:
+// CharacterFunctions::readDoubleValue adds up the exponent's digits in an
+// int, undefined behaviour from ten digits on.
+constexpr std::size_t maxDigitRun = 9;
+
 // var::readFromStream's type markers (juce_Variant.cpp).
 enum Marker : std::uint8_t
 {
@@ -59,9 +75,66 @@ enum Marker : std::uint8_t
     markerBoolTrue = 2,
     markerBoolFalse = 3,
     markerDouble = 4,
+    markerString = 5,
     markerInt64 = 6,
-    markerArray = 7
+    markerArray = 7,
+    markerBinary = 8
 };
+
+// Whether the UTF-8 text holds more than maxDigitRun digits in a row, its
+// characters decoded as CharPointer_UTF8::getAndAdvance decodes them (which
+// takes overlong forms, so digits may hide in bytes above 0x7f).
+inline bool hasLongDigitRun(const std::uint8_t* text, std::size_t length)
+{
+    std::size_t run = 0;
+    std::size_t i = 0;
+
+    while (i < length)
+    {
+        std::uint32_t c = text[i++];
+
+        if (c >= 0x80)
+        {
+            std::uint32_t mask = 0x7f;
+            std::uint32_t bit = 0x40;
+            int numExtraBytes = 0;
+
+            while ((c & bit) != 0 && bit > 0x8)
+            {
+                mask >>= 1;
+                ++numExtraBytes;
+                bit >>= 1;
+            }
+
+            c &= mask;
+
+            for (; numExtraBytes > 0 && i < length && (text[i] & 0xc0) == 0x80; --numExtraBytes)
+                c = (c << 6) | (text[i++] & 0x3fu);
+        }
+
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+
+        if (run > maxDigitRun)
+            return true;
+    }
+
+    return false;
+}
+
+// Whether the eight little-endian bytes are a NaN: JUCE's serialiseDouble,
+// which writes a double as a string to compare it with one, casts a NaN to
+// int (undefined behaviour).
+inline bool isNaN(const std::uint8_t* bytes)
+{
+    std::uint64_t bits = 0;
+
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000u;
+    constexpr std::uint64_t mantissaBits = 0x000fffffffffffffu;
+    return (bits & exponentBits) == exponentBits && (bits & mantissaBits) != 0;
+}
 
 class Walker
 {
@@ -239,8 +312,9 @@ private:
             case markerInt:
                 return skip(4);
             case markerInt64:
-            case markerDouble:
                 return skip(8);
+            case markerDouble:
+                return remaining() >= 8 && !isNaN(data + pos) && skip(8);
             case markerBoolTrue:
             case markerBoolFalse:
                 return true;
@@ -263,9 +337,19 @@ private:
                 return true;
             }
 
-            // A string or a binary block is read (allocated) at the size the
-            // data gives, and any other marker skips that many bytes; size is
-            // at least 1 here.
+            case markerString:
+                return size - 1 <= remaining() && !hasLongDigitRun(data + pos, size - 1) && skip(size - 1);
+
+            // An empty binary block is refused: when a property name comes
+            // twice, the reader compares the two values, and two empty blocks
+            // are compared with memcmp on null pointers (undefined behaviour).
+            // JUCE's wrapper writes no binary values.
+            case markerBinary:
+                return size > 1 && skip(size - 1);
+
+            // A binary block is read (allocated) at the size the data gives,
+            // and any other marker skips that many bytes; size is at least 1
+            // here.
             default:
                 return skip(size - 1);
         }

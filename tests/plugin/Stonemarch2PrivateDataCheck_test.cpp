@@ -73,6 +73,7 @@ struct Writer
 const Bytes minusTwoTo31 { 0x84, 0x00, 0x00, 0x00, 0x80 };
 
 constexpr std::uint8_t varMarkerInt = 1;
+constexpr std::uint8_t varMarkerDouble = 4;
 constexpr std::uint8_t varMarkerString = 5;
 constexpr std::uint8_t varMarkerArray = 7;
 constexpr std::uint8_t varMarkerBinary = 8;
@@ -98,6 +99,29 @@ Bytes wrapperTree(bool bypass)
 Bytes propertyValue(const Bytes& value)
 {
     return Writer().name("T").compressed(1).name("p").raw(value).bytes;
+}
+
+// A tree "T" with one property "p" holding a string of the given bytes (its
+// zero byte added), and no children.
+Bytes stringProperty(const Bytes& text)
+{
+    return propertyValue(Writer()
+                             .compressed(static_cast<std::uint32_t>(text.size() + 2))
+                             .byte(varMarkerString)
+                             .raw(text)
+                             .zeros(1)
+                             .compressed(0)
+                             .bytes);
+}
+
+// A tree "T" with one property "p" holding a double of the given bits, and no children.
+Bytes doubleProperty(std::uint64_t bits)
+{
+    Writer w;
+    w.compressed(9).byte(varMarkerDouble);
+    for (int i = 0; i < 8; ++i)
+        w.byte(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return propertyValue(w.compressed(0).bytes);
 }
 
 // A chain of trees, each the only child of the one before; the deepest is at
@@ -178,7 +202,7 @@ TEST_P(PrivateDataCheck, PassesToTheReaderOnlyWhatItReadsSafely)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    WrittenByJuce, PrivateDataCheck,
+    Accepted, PrivateDataCheck,
     ::testing::Values(
         CheckCase { "wrapper with bypass on", [] { return wrapperTree(true); }, true, true },
         CheckCase { "wrapper with bypass off", [] { return wrapperTree(false); }, true, true },
@@ -214,6 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
             "binary value filling the rest",
             [] { return propertyValue(Writer().compressed(6).byte(varMarkerBinary).zeros(5).compressed(0).bytes); },
             true, true },
+        CheckCase { "exponent of nine digits",
+                    [] {
+                        return stringProperty({ '1', 'e', '9', '9', '9', '9', '9', '9', '9', '9', '9' });
+                    },
+                    true, true },
+        CheckCase { "infinite double", [] { return doubleProperty(0x7ff0000000000000u); }, true, true },
         CheckCase { "children nested to the limit", [] { return nestedChildren(maxDepth); }, true, true },
         CheckCase { "arrays nested to the limit", [] { return nestedArrays(maxDepth); }, true, true },
         CheckCase { "many properties at the size limit", [] { return treeOfSize(maxPrivateDataBytes); }, true, true }),
@@ -274,6 +304,33 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase { "binary value one byte beyond the end",
                     [] { return propertyValue(Writer().compressed(7).byte(varMarkerBinary).zeros(5).bytes); }, false,
                     false },
+        CheckCase { "empty binary value repeated",
+                    []
+                    {
+                        return Writer()
+                            .name("T")
+                            .compressed(2)
+                            .name("b")
+                            .compressed(1)
+                            .byte(varMarkerBinary)
+                            .name("b")
+                            .compressed(1)
+                            .byte(varMarkerBinary)
+                            .compressed(0)
+                            .bytes;
+                    },
+                    false, false },
+        CheckCase { "exponent of ten digits",
+                    [] {
+                        return stringProperty({ '1', 'e', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9' });
+                    },
+                    false, false },
+        CheckCase { "exponent of ten digits one of them overlong",
+                    [] {
+                        return stringProperty({ '1', 'e', '9', '9', '9', '9', '9', '9', '9', '9', 0xc0, 0xb9, '9' });
+                    },
+                    false, false },
+        CheckCase { "NaN double", [] { return doubleProperty(0x7ff8000000000000u); }, false, false },
         CheckCase { "huge binary value",
                     [] { return propertyValue(Writer().compressed(0x7fffffff).byte(varMarkerBinary).bytes); }, false,
                     false },
