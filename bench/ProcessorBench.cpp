@@ -14,6 +14,7 @@
 // Run with --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // for medians.
 
+#include "AlternateTiming.h"
 #include "FloorLoop.h"
 #include "Stonemarch2AudioProcessor.h"
 
@@ -158,27 +159,10 @@ void measureAgainstFloor(benchmark::State& state, const juce::AudioBuffer<float>
 {
     double subjectSeconds = 0.0;
     double floorSeconds = 0.0;
-    bool subjectFirst = true;
-
-    for (auto _ : state)
-    {
-        double s = 0.0;
-        double f = 0.0;
-        if (subjectFirst)
-        {
-            s = timePass(work, signal, subject);
-            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); });
-        }
-        else
-        {
-            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); });
-            s = timePass(work, signal, subject);
-        }
-        subjectFirst = !subjectFirst;
-        state.SetIterationTime(s);
-        subjectSeconds += s;
-        floorSeconds += f;
-    }
+    stonemarch::timeAlternately(
+        state, [&] { return timePass(work, signal, subject); },
+        [&] { return timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); }); },
+        subjectSeconds, floorSeconds);
 
     const double frames = static_cast<double>(state.iterations())
                           * static_cast<double>(signal.getNumSamples() / work.getNumSamples() * work.getNumSamples());

@@ -39,3 +39,11 @@ stonemarch_pin_juce_source(juce_core/containers/juce_Variant.cpp
     4b6f8622c80b82398a9c5cda52601991f7c95d35f572b7cb9419a6ef9c990d66 "${_private_data}")
 stonemarch_pin_juce_source(juce_core/streams/juce_InputStream.cpp
     c60a0e2a6013ed3302a632e1b35c414b4859200b6c2e8efa9c0cc53353b685b5 "${_private_data}")
+stonemarch_pin_juce_source(juce_core/text/juce_CharPointer_UTF8.h
+    9f19ba04e02fad003ed9506f1486cd181e20e5aad67dbe8f40bd4b2bc9140c67 "${_private_data}")
+stonemarch_pin_juce_source(juce_core/text/juce_CharacterFunctions.h
+    86155b924a3fb2646ffde0b7503aa910a3e71f1341b917e585089b1dbd52b2d4 "${_private_data}")
+stonemarch_pin_juce_source(juce_core/text/juce_String.cpp
+    2868945485f83490ceb099b9cb2c23233719bbe7c5ee3de22aea8a4bd558aac1 "${_private_data}")
+stonemarch_pin_juce_source(juce_core/memory/juce_MemoryBlock.cpp
+    87d52553ea87d0afa7104a8f83e8e9dbede416f1052cbdb0532370477e94b754 "${_private_data}")

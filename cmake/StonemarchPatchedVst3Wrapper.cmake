@@ -80,7 +80,8 @@ function(stonemarch_use_patched_vst3_wrapper target)
     set_source_files_properties("${wrapper_unit}" TARGET_DIRECTORY ${target}
         PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE "${patched}")
-    # The wrapper includes "../utility/..." relative to its own folder.
+    # The wrapper includes "../utility/..." relative to its own folder, and the patch
+    # adds our input limits and private-data check from plugin/.
     set_source_files_properties("${patched}" TARGET_DIRECTORY ${target}
-        PROPERTIES INCLUDE_DIRECTORIES "${client_dir}/VST3")
+        PROPERTIES INCLUDE_DIRECTORIES "${client_dir}/VST3;${PROJECT_SOURCE_DIR}/plugin")
 endfunction()

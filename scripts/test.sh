@@ -45,7 +45,7 @@ ASAN_OPTIONS="detect_leaks=0" \
     ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" --no-tests=error -R "$gl_tests"
 unset UBSAN_OPTIONS
 
-echo "== fuzzing the host state, the preset text, the preset file, the XML pre-scan and the round trips (60 s each, side by side)"
+echo "== fuzzing the host state, the preset text, the preset file, the XML pre-scan, the round trips and the VST3 private data (60 s each, side by side)"
 # libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer; only the
 # fuzz targets are built. Each runs on its committed seed corpus (a folder of
 # tests/fuzz/corpus) with its dictionary; new inputs go to a scratch copy, not
@@ -57,6 +57,7 @@ fuzz_runs=(
     "fuzz_preset_file preset_file preset_text.dict"
     "fuzz_xml_prescan xml_prescan xml_prescan.dict"
     "fuzz_round_trip round_trip round_trip.dict"
+    "fuzz_private_data private_data private_data.dict"
 )
 fuzz_flags="-fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S . -B build-test-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -1,86 +1,35 @@
 // The bundle's VST3 component state read through IComponent::setState, the way a
 // host hands back a saved project: the private section that JUCE's wrapper writes
-// after the processor's own block, with sizes and contents that do not fit, and
-// streams that deliver the block in parts or report byte counts they did not read.
+// after the processor's own block, with sizes and contents that do not fit;
+// streams that deliver the block in parts, report byte counts they did not read,
+// reach or pass the most that is read, or never end; and getState into streams
+// that do not take the whole state.
 
 #include "HostedPlugin.h"
+#include "HostedState.h"
+#include "Stonemarch2InputLimits.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-#include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <public.sdk/source/common/memorystream.h>
-#pragma GCC diagnostic pop
-
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
 
 using namespace hosttest;
 using namespace Steinberg;
+using stonemarch::limits::maxUnsizedStreamBytes;
+using stonemarch::limits::maxVst3StateBytes;
 
 namespace
 {
 constexpr double defaultRate = 48000.0;
 constexpr int defaultBlock = 512;
 
-// Six values that the host state keeps exactly (at most six significant digits).
-const float stateValues[] = { 0.75f, 0.25f, 0.6f, 0.125f, 0.9f, 0.5f };
-
-const char privateDataMagic[] = "JUCEPrivateData";
-
-// The processor's own state block, as the bundle's processor writes it for stateValues.
-juce::MemoryBlock processorBlock()
-{
-    auto reference = makeReferenceProcessor();
-    for (int i = 0; i < 6; ++i)
-        setReferenceParameter(*reference, i, stateValues[i]);
-
-    juce::MemoryBlock block;
-    reference->getStateInformation(block);
-    return block;
-}
-
-// The wrapper's private data: a ValueTree holding the bypass state.
-juce::MemoryBlock privateData(bool bypass)
-{
-    juce::ValueTree tree(privateDataMagic);
-    tree.setProperty("Bypass", bypass, nullptr);
-    juce::MemoryOutputStream out;
-    tree.writeToStream(out);
-    return out.getMemoryBlock();
-}
-
-// The section the wrapper appends to the processor's block: eight zero bytes, the
-// private data, its size as a little-endian 64-bit number, then the magic string.
-juce::MemoryBlock trailer(const juce::MemoryBlock& data, uint64_t declaredSize, const char* magic = privateDataMagic)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt64(0);
-    out.write(data.getData(), data.getSize());
-    out.writeInt64(static_cast<juce::int64>(declaredSize));
-    out.write(magic, std::strlen(magic));
-    return out.getMemoryBlock();
-}
-
-juce::MemoryBlock wellFormedTrailer(bool bypass)
-{
-    const auto data = privateData(bypass);
-    return trailer(data, data.getSize());
-}
-
-juce::MemoryBlock joined(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    juce::MemoryBlock result(a);
-    result.append(b.getData(), b.getSize());
-    return result;
-}
+// -2^31 as a compressed integer (the sign bit, four bytes, 0x80000000).
+const char minusTwoTo31[] = { '\x84', '\x00', '\x00', '\x00', '\x80' };
 
 // A private data block built by hand: the tree's type, then whatever follows.
 juce::MemoryBlock handWritten(const std::function<void(juce::MemoryOutputStream&)>& body)
@@ -89,142 +38,6 @@ juce::MemoryBlock handWritten(const std::function<void(juce::MemoryOutputStream&
     out.writeString(privateDataMagic);
     body(out);
     return out.getMemoryBlock();
-}
-
-Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
-{
-    struct Visitor : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Vst::IComponent* component = nullptr;
-    };
-
-    Visitor visitor;
-    instance.getExtensions(visitor);
-    return visitor.component;
-}
-
-// The component's state as IComponent::getState writes it.
-juce::MemoryBlock componentState(juce::AudioPluginInstance& instance)
-{
-    MemoryStream stream;
-    auto* component = componentOf(instance);
-    if (component == nullptr || component->getState(&stream) != kResultTrue)
-        return {};
-    return { stream.getData(), static_cast<size_t>(stream.getSize()) };
-}
-
-// What the stream tells the reader about each read.
-enum class Count
-{
-    honest,        // the bytes it copied
-    moreThanAsked, // far more than the reader asked for
-    negative       // -1
-};
-
-// A host's stream over a block, optionally without a size (no ISizeableStream),
-// delivering at most partSize bytes per read and reporting counts as told.
-class HostStream : public IBStream, public ISizeableStream
-{
-public:
-    HostStream(const juce::MemoryBlock& contents, bool sized, int partSize, Count count)
-        : data(contents),
-          hasSize(sized),
-          part(partSize),
-          reporting(count)
-    {
-    }
-
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, IBStream::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = static_cast<IBStream*>(this);
-            addRef();
-            return kResultOk;
-        }
-
-        if (hasSize && FUnknownPrivate::iidEqual(iid, ISizeableStream::iid))
-        {
-            *obj = static_cast<ISizeableStream*>(this);
-            addRef();
-            return kResultOk;
-        }
-
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    // Lives on the test's stack.
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override { return --references; }
-
-    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        const auto left = static_cast<int32>(data.getSize()) - position;
-        const auto n = std::max(0, std::min({ numBytes, part, left }));
-        std::memcpy(buffer, static_cast<const char*>(data.getData()) + position, static_cast<size_t>(n));
-        position += n;
-
-        if (numBytesRead != nullptr)
-        {
-            if (n == 0)
-                *numBytesRead = 0;
-            else if (reporting == Count::moreThanAsked)
-                *numBytesRead = numBytes + (1 << 20);
-            else if (reporting == Count::negative)
-                *numBytesRead = -1;
-            else
-                *numBytesRead = n;
-        }
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
-
-    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
-    {
-        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : static_cast<int64>(data.getSize());
-        const int64 target = base + pos;
-        if (target < 0 || target > static_cast<int64>(data.getSize()))
-            return kInvalidArgument;
-        position = static_cast<int32>(target);
-        if (result != nullptr)
-            *result = position;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell(int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = position;
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API getStreamSize(int64& size) override
-    {
-        size = static_cast<int64>(data.getSize());
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API setStreamSize(int64) override { return kNotImplemented; }
-
-private:
-    juce::MemoryBlock data;
-    bool hasSize;
-    int32 part;
-    Count reporting;
-    int32 position = 0;
-    uint32 references = 1;
-};
-
-tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, bool sized = true,
-                          int partSize = 1 << 30, Count count = Count::honest)
-{
-    HostStream stream(state, sized, partSize, count);
-    auto* component = componentOf(instance);
-    return component == nullptr ? kInternalError : component->setState(&stream);
 }
 
 // The instance still processes audio, and a good state applied now is taken in full.
@@ -269,6 +82,7 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
 
     const auto block = processorBlock();
     const auto state = joined(block, c.makeTrailer(block.getSize()));
+    ASSERT_LE(state.getSize(), maxVst3StateBytes) << "a longer state is refused whole";
 
     // A state of this size takes milliseconds; the limit only catches a frozen host.
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -277,12 +91,6 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
     EXPECT_EQ(componentState(*instance), joined(block, wellFormedTrailer(c.bypassRestored)));
 
     expectStillWorking(*instance);
-}
-
-// The whole state's size for a private data block of dataSize bytes.
-size_t stateSize(size_t processorBlockSize, size_t dataSize)
-{
-    return processorBlockSize + 8 + dataSize + 8 + std::strlen(privateDataMagic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -360,13 +168,43 @@ INSTANTIATE_TEST_SUITE_P(
                           return trailer(data, data.getSize());
                       },
                       false },
+        TrailerCase { "PrivateDataWithMinus2To31AsPropertyCount",
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  out.write(minusTwoTo31, 5);
+                                  out.writeCompressedInt(0); // no children
+                              });
+                          return trailer(data, data.getSize());
+                      },
+                      false },
+        TrailerCase { "PrivateDataWithMinus2To31AsArrayCount",
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  out.writeCompressedInt(1);
+                                  out.writeString("Bypass");
+                                  out.writeCompressedInt(6);
+                                  out.writeByte(7); // an array
+                                  out.write(minusTwoTo31, 5);
+                                  out.writeCompressedInt(0);
+                              });
+                          return trailer(data, data.getSize());
+                      },
+                      false },
         TrailerCase { "PrivateDataWithVeryManyProperties",
                       [](size_t)
                       {
                           const auto data = handWritten(
                               [](auto& out)
                               {
-                                  constexpr int count = 100000;
+                                  // nine bytes each: as many as a state of at most
+                                  // maxVst3StateBytes holds, far more than are read
+                                  constexpr int count = 7000;
                                   out.writeCompressedInt(count);
                                   for (int i = 0; i < count - 1; ++i)
                                   {
@@ -388,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                           const auto data = handWritten(
                               [](auto& out)
                               {
-                                  constexpr int depth = 200000;
+                                  // five bytes each: as deep as a state of at most
+                                  // maxVst3StateBytes holds
+                                  constexpr int depth = 12000;
                                   out.writeCompressedInt(0);
                                   for (int i = 0; i < depth; ++i)
                                   {
@@ -452,4 +292,183 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase { "SizedCountingNegative", true, 1 << 30, Count::negative, false },
                       StreamCase { "UnsizedCountingNegative", false, 1 << 30, Count::negative, false }),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
+//==============================================================================
+struct LimitCase
+{
+    const char* label;
+    bool sized;
+    // The block behind the stream, which an endless stream follows with filler
+    // bytes for ever; the size a sized stream reports (-1: the block's).
+    std::function<juce::MemoryBlock()> state;
+    bool endless;
+    int64 reportedSize;
+    bool applied;
+};
+
+std::ostream& operator<<(std::ostream& out, const LimitCase& c)
+{
+    return out << c.label;
+}
+
+class HostedStateLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+// States at the most the wrapper reads, one byte beyond it and without end: taken
+// in full, or refused with the plug-in as it was, and never read further than the
+// limit and one read of the wrapper's 4096-byte buffer. (The processor's own limit
+// on its block lies behind the wrapper and is not reached here.)
+TEST_P(HostedStateLimit, ReadsUpToTheLimitAndRefusesWhatIsLonger)
+{
+    const auto& c = GetParam();
+    auto instance = loadHostedPlugin(defaultRate, defaultBlock);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(prepare(*instance, 2, defaultRate, defaultBlock));
+
+    const auto before = componentState(*instance);
+    HostStream stream(c.state(), c.sized, 1 << 30, Count::honest);
+    if (c.endless)
+        stream.makeEndless();
+    if (c.reportedSize >= 0)
+        stream.reportSize(c.reportedSize);
+
+    auto* component = componentOf(*instance);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->setState(&stream), c.applied ? kResultTrue : kResultFalse);
+    EXPECT_LE(stream.bytesHandedOut(), static_cast<int64>(maxUnsizedStreamBytes) + 4096);
+    EXPECT_EQ(componentState(*instance), c.applied ? joined(processorBlock(), wellFormedTrailer(false)) : before);
+
+    expectStillWorking(*instance);
+}
+
+const auto junkSize = int64 { 1 } << 40;
+
+INSTANTIATE_TEST_SUITE_P(
+    StateSizes, HostedStateLimit,
+    ::testing::Values(
+        LimitCase { "unsized at the limit", false, [] { return stateOfSize(maxUnsizedStreamBytes); }, false, -1, true },
+        LimitCase { "unsized one byte over", false, [] { return stateOfSize(maxUnsizedStreamBytes + 1); }, false, -1,
+                    false },
+        LimitCase { "unsized endless", false, [] { return joined(processorBlock(), wellFormedTrailer(true)); }, true,
+                    -1, false },
+        LimitCase { "sized at the limit", true, [] { return stateOfSize(maxVst3StateBytes); }, false, -1, true },
+        LimitCase { "sized one byte over", true, [] { return stateOfSize(maxVst3StateBytes + 1); }, false, -1, false },
+        // Read as a stream without a size, as JUCE does for sizes it takes for junk.
+        LimitCase { "sized at the limit reporting a junk size", true, [] { return stateOfSize(maxVst3StateBytes); },
+                    false, junkSize, true },
+        LimitCase { "sized one byte over reporting a junk size", true,
+                    [] { return stateOfSize(maxVst3StateBytes + 1); }, false, junkSize, false },
+        LimitCase { "sized endless reporting a junk size", true,
+                    [] { return joined(processorBlock(), wellFormedTrailer(true)); }, true, junkSize, false }),
+    LabelParamName());
+
+//==============================================================================
+// How a host's stream takes what getState writes.
+enum class Storing
+{
+    everything,         // all bytes, and says so
+    everythingSilently, // all bytes, leaving the count as it was
+    threeBytes,         // the first three bytes, and says so
+    nothingAndFails     // nothing, and answers kResultFalse
+};
+
+class WriteStream : public IBStream
+{
+public:
+    explicit WriteStream(Storing how)
+        : storing(how)
+    {
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IBStream::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<IBStream*>(this);
+            addRef();
+            return kResultOk;
+        }
+
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    // Lives on the test's stack.
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }
+
+    tresult PLUGIN_API read(void*, int32, int32*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (storing == Storing::nothingAndFails)
+            return kResultFalse;
+
+        const auto n = storing == Storing::threeBytes ? std::min(numBytes, int32 { 3 }) : numBytes;
+        stored.append(buffer, static_cast<size_t>(n));
+
+        if (numBytesWritten != nullptr && storing != Storing::everythingSilently)
+            *numBytesWritten = n;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
+    tresult PLUGIN_API tell(int64*) override { return kNotImplemented; }
+
+    juce::MemoryBlock stored;
+
+private:
+    Storing storing;
+    uint32 references = 1;
+};
+
+struct WriteCase
+{
+    const char* label;
+    Storing storing;
+    bool succeeds;
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteCase& c)
+{
+    return out << c.label;
+}
+
+class HostedStateWrite : public ::testing::TestWithParam<WriteCase>
+{
+};
+
+// getState reports success only when the host's stream took the whole state.
+TEST_P(HostedStateWrite, ReportsAStateNotStoredWholeAsAFailure)
+{
+    const auto& c = GetParam();
+    auto instance = loadHostedPlugin(defaultRate, defaultBlock);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(setComponentState(*instance, joined(processorBlock(), wellFormedTrailer(true))), kResultTrue);
+
+    auto* component = componentOf(*instance);
+    ASSERT_NE(component, nullptr);
+    WriteStream stream(c.storing);
+    const auto result = component->getState(&stream);
+
+    if (c.succeeds)
+    {
+        EXPECT_EQ(result, kResultOk);
+        EXPECT_EQ(stream.stored, componentState(*instance));
+    }
+    else
+    {
+        EXPECT_NE(result, kResultOk) << "a cut state was reported as saved (" << stream.stored.getSize() << " bytes)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostStreams, HostedStateWrite,
+                         ::testing::Values(WriteCase { "stores everything", Storing::everything, true },
+                                           WriteCase { "stores everything without a count", Storing::everythingSilently,
+                                                       true },
+                                           WriteCase { "stores three bytes", Storing::threeBytes, false },
+                                           WriteCase { "write fails", Storing::nothingAndFails, false }),
+                         LabelParamName());
 } // namespace

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "HostedState.h"
 
 #include "Stonemarch2AudioProcessor.h"
 
@@ -20,21 +21,8 @@ juce::String bundlePath()
 
 std::unique_ptr<juce::AudioPluginInstance> loadHostedPlugin(double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, bundlePath());
-
-    if (types.size() != 1)
-    {
-        ADD_FAILURE() << "expected one plug-in in " << bundlePath() << ", found " << types.size();
-        return nullptr;
-    }
-
-    juce::AudioPluginFormatManager formats;
-    formats.addFormat(new juce::VST3PluginFormat());
-
     juce::String error;
-    auto instance = formats.createPluginInstance(*types[0], sampleRate, blockSize, error);
+    auto instance = createBundleInstance(bundlePath(), sampleRate, blockSize, error);
 
     if (instance == nullptr)
         ADD_FAILURE() << "could not instantiate " << bundlePath() << ": " << error;
