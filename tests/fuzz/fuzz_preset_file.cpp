@@ -6,6 +6,7 @@
 // out byte for byte the same file.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "../helpers/FloatBits.h"
 
 #include <cmath>
 #include <cstddef>
@@ -94,10 +95,6 @@ juce::MemoryBlock readFile(const juce::File& file)
     return bytes;
 }
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,13 +2,13 @@
 // meter. Each output is compared bit for bit with a chain of the same DSP
 // blocks run by hand in the documented order.
 
+#include "FloatBits.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -100,11 +100,6 @@ void fill(juce::AudioBuffer<float>& buffer, int offset)
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample(ch, i, signalAt(offset + i, ch));
-}
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
 void process(Stonemarch2AudioProcessor& p, juce::AudioBuffer<float>& buffer)
