@@ -5,7 +5,6 @@
 
 #include "../plugin/Stonemarch2AudioProcessor.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -37,17 +36,11 @@ double sliderValueFor(float normalised)
     return juce::jlimit(0.0, 1.0, static_cast<double>(normalised));
 }
 
-// The needle's angle in radians for a meter value in dB (0 or negative): it
-// turns through 5 radians, from 3.8 (none) to 8.8 (20 dB or more).
-float needleAngleFor(float meterValue)
+// The needle's angle in radians for the processor's gain-reduction fraction
+// (0 none, 1 20 dB or more): it turns through 5 radians, from 3.8 to 8.8.
+float needleAngleFor(float gainReductionFraction)
 {
-    // A meter that is not a number shows no gain reduction, never a needle at
-    // NaN coordinates; the infinities reach the 20 dB end like any large value.
-    if (std::isnan(meterValue))
-        meterValue = 0.0f;
-
-    const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
-    const float turn = fraction * 5.0f;
+    const float turn = gainReductionFraction * 5.0f;
     // 3.8 is added in double precision, then the sum is rounded to float.
     return static_cast<float>(static_cast<double>(turn) + 3.8);
 }
@@ -258,7 +251,7 @@ void Stonemarch2AudioProcessorEditor::timerCallback()
 
     revealTicks += 1;
     shaderTime += 1;
-    meterNeedleAngle = needleAngleFor(processor.meterFollower.value.load(std::memory_order_relaxed));
+    meterNeedleAngle = needleAngleFor(processor.getGainReductionMeter());
 
     repaint();
 }

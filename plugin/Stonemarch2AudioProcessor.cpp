@@ -336,6 +336,11 @@ void Stonemarch2AudioProcessor::resetNonFiniteStates() noexcept
 float Stonemarch2AudioProcessor::getGainReductionMeter() const
 {
     const float v = meterFollower.value.load(std::memory_order_relaxed);
+    // A meter that is not a number shows no gain reduction (fmin would take
+    // the 20 and show the most); the infinities count as 20 dB or more.
+    if (std::isnan(v))
+        return 0.0f;
+
     return std::fmin(std::fabs(v), 20.0f) / 20.0f;
 }
 

@@ -345,12 +345,15 @@ TEST_P(GainReductionMeter, IsTheReductionAsAFractionOfTwentyDecibels)
     EXPECT_EQ(p.getGainReductionMeter(), GetParam().meter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, GainReductionMeter,
-                         ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f },
-                                           MeterCase { -20.0f, 1.0f }, MeterCase { -45.0f, 1.0f },
-                                           MeterCase { -5.0f, 0.25f }),
-                         [](const ::testing::TestParamInfo<MeterCase>& info)
-                         { return numberName(info.param.followerDb) + "dB"; });
+INSTANTIATE_TEST_SUITE_P(
+    Values, GainReductionMeter,
+    ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f }, MeterCase { -20.0f, 1.0f },
+                      MeterCase { -45.0f, 1.0f }, MeterCase { -5.0f, 0.25f },
+                      // Not a number: no reduction, as the editor's needle shows it.
+                      MeterCase { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                      MeterCase { -std::numeric_limits<float>::infinity(), 1.0f },
+                      MeterCase { std::numeric_limits<float>::infinity(), 1.0f }, MeterCase { 10.0f, 0.5f }),
+    [](const ::testing::TestParamInfo<MeterCase>& info) { return numberName(info.param.followerDb) + "dB"; });
 
 TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHalf)
 {
