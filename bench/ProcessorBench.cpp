@@ -129,14 +129,6 @@ double timePass(juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& 
     return threadSeconds() - start;
 }
 
-void runFloor(stonemarch::FloorLoop& floor, juce::AudioBuffer<float>& work)
-{
-    if (work.getNumChannels() == 1)
-        floor.processMono(work.getWritePointer(0), work.getNumSamples());
-    else
-        floor.processStereo(work.getWritePointer(0), work.getWritePointer(1), work.getNumSamples());
-}
-
 std::unique_ptr<Stonemarch2AudioProcessor> makeProcessor(int numChannels, int blockSize)
 {
     auto processor = std::make_unique<Stonemarch2AudioProcessor>();
@@ -167,11 +159,11 @@ void measureAgainstFloor(benchmark::State& state, const juce::AudioBuffer<float>
         if (subjectFirst)
         {
             s = timePass(work, signal, subject);
-            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); });
+            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { floor.process(b); });
         }
         else
         {
-            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); });
+            f = timePass(work, signal, [&](juce::AudioBuffer<float>& b) { floor.process(b); });
             s = timePass(work, signal, subject);
         }
         subjectFirst = !subjectFirst;
@@ -218,7 +210,7 @@ void LoudThenSilenceVsFloor(benchmark::State& state)
     juce::AudioBuffer<float> work(numChannels, blockSize);
     juce::MidiBuffer midi;
     auto runProcessor = [&](juce::AudioBuffer<float>& b) { processor->processBlock(b, midi); };
-    auto runTheFloor = [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); };
+    auto runTheFloor = [&](juce::AudioBuffer<float>& b) { floor.process(b); };
 
     const auto loud = makeNoise(numChannels);
     timePass(work, loud, runProcessor);

@@ -62,10 +62,7 @@ TEST_P(FloorLoopMatchesProcessBlock, BitForBitAndStateForState)
             }
 
         p.processBlock(viaProcessor, midi);
-        if (c.channels == 1)
-            floor.processMono(viaFloor.getWritePointer(0), c.blockSize);
-        else
-            floor.processStereo(viaFloor.getWritePointer(0), viaFloor.getWritePointer(1), c.blockSize);
+        floor.process(viaFloor);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < c.blockSize; ++i)
