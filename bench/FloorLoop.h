@@ -82,7 +82,9 @@ struct FloorLoop
 
     // The buffer in place, as processBlock runs it: the mono path on a buffer
     // of one channel, the linked-stereo path on channels 0 and 1 otherwise.
-    void process(juce::AudioBuffer<float>& buffer) noexcept
+    // Never inlined: like processBlock, the floor is one call per block, and
+    // its loops are compiled the same wherever it is measured.
+    [[gnu::noinline]] void process(juce::AudioBuffer<float>& buffer) noexcept
     {
         const int n = buffer.getNumSamples();
         if (buffer.getNumChannels() == 1)
