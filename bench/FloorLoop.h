@@ -8,6 +8,8 @@
 // alone costs, without calls, field reloads or per-sample work that only
 // changes with a setting. A test checks that it gives processBlock's output
 // bit for bit; otherwise the comparison would be between different work.
+// The audio-path tests use it as their reference too, taken from DSP blocks
+// set up by hand from the parameter values.
 
 #include "Stonemarch2AudioProcessor.h"
 
@@ -40,12 +42,13 @@ struct FloorLoop
     float meterFall = 0.0f;
     float meterValue = 0.0f;
 
-    // The settings and state of a processor whose sample rate and parameters
-    // have been taken up (after its first block).
-    static FloorLoop takeFrom(const Stonemarch2AudioProcessor& p)
+    // The settings and state of the processor's DSP blocks as they are now:
+    // the compressor, the two low-passes, the Mix smoother and the meter.
+    static FloorLoop takeFrom(const vmsp_compressor& c, const vmsp_filter_butterworth_first_order_low_pass& lowPassLeft,
+                              const vmsp_filter_butterworth_first_order_low_pass& lowPassRight,
+                              const vmsp_smoother& mixSmoother, const vmsp_envelope_follower& meterFollower)
     {
         FloorLoop f;
-        const auto& c = p.compressor;
         f.inputGain = c.inputGain;
         f.outputGain = c.outputGain;
         f.attackCoeff = c.attackCoeff;
@@ -54,54 +57,47 @@ struct FloorLoop
         f.ratio = c.ratio;
         f.envelope = c.envelope;
         f.gainReductionDb = c.gainReductionDb;
-        f.b0 = p.lowPassLeft.b0;
-        f.b1 = p.lowPassLeft.b1;
-        f.a1 = p.lowPassLeft.a1;
-        f.x1Left = p.lowPassLeft.x1;
-        f.y1Left = p.lowPassLeft.y1;
-        f.x1Right = p.lowPassRight.x1;
-        f.y1Right = p.lowPassRight.y1;
-        f.mixCoeff = p.mixSmoother.riseCoeff;
-        f.mixCurrent = p.mixSmoother.current;
-        f.mixTarget = p.mixSmoother.target;
-        f.meterRise = p.meterFollower.riseCoeff;
-        f.meterFall = p.meterFollower.fallCoeff;
-        f.meterValue = p.meterFollower.value.load(std::memory_order_relaxed);
+        f.b0 = lowPassLeft.b0;
+        f.b1 = lowPassLeft.b1;
+        f.a1 = lowPassLeft.a1;
+        f.x1Left = lowPassLeft.x1;
+        f.y1Left = lowPassLeft.y1;
+        f.x1Right = lowPassRight.x1;
+        f.y1Right = lowPassRight.y1;
+        f.mixCoeff = mixSmoother.riseCoeff;
+        f.mixCurrent = mixSmoother.current;
+        f.mixTarget = mixSmoother.target;
+        f.meterRise = meterFollower.riseCoeff;
+        f.meterFall = meterFollower.fallCoeff;
+        f.meterValue = meterFollower.value.load(std::memory_order_relaxed);
         return f;
     }
 
-    void processMono(float* data, int n) noexcept
+    // The settings and state of a processor whose sample rate and parameters
+    // have been taken up (after its first block).
+    static FloorLoop takeFrom(const Stonemarch2AudioProcessor& p)
     {
-        const float slope = (1.0f / ratio) - 1.0f;
-        float env = envelope;
-        float gr = gainReductionDb;
-        float x1 = x1Left, y1 = y1Left;
-        float mix = mixCurrent;
-        float meter = meterValue;
-
-        for (int j = 0; j < n; ++j)
-        {
-            const float x = data[j];
-            const float in = x * inputGain;
-            gr = gainFor(std::fabs(in), slope, env);
-            const float g = powf(10.0f, gr * 0.05f);
-            const float w = clamp(g * (in * outputGain));
-            mix = (mix - mixTarget) * mixCoeff + mixTarget;
-            const float m = mix - 5.0f;
-            const float f = lowPass(w, x1, y1);
-            data[j] = f * m + (1.0f - m) * x;
-            meter = follow(meter, m * gr);
-        }
-
-        envelope = env;
-        gainReductionDb = gr;
-        x1Left = x1;
-        y1Left = y1;
-        mixCurrent = mix;
-        meterValue = meter;
+        return takeFrom(p.compressor, p.lowPassLeft, p.lowPassRight, p.mixSmoother, p.meterFollower);
     }
 
-    void processStereo(float* left, float* right, int n) noexcept
+    // The buffer in place, as processBlock runs it: the mono path on a buffer
+    // of one channel, the linked-stereo path on channels 0 and 1 otherwise.
+    // Never inlined: like processBlock, the floor is one call per block, and
+    // its loops are compiled the same wherever it is measured.
+    [[gnu::noinline]] void process(juce::AudioBuffer<float>& buffer) noexcept
+    {
+        const int n = buffer.getNumSamples();
+        if (buffer.getNumChannels() == 1)
+            run<false>(buffer.getWritePointer(0), nullptr, n);
+        else
+            run<true>(buffer.getWritePointer(0), buffer.getWritePointer(1), n);
+    }
+
+private:
+    // One loop for both paths; they differ only in the detector and the order
+    // of the gain products, as the compressor's mono and stereo paths do.
+    template <bool stereo>
+    void run(float* left, float* right, int n) noexcept
     {
         const float slope = (1.0f / ratio) - 1.0f;
         float env = envelope;
@@ -114,21 +110,36 @@ struct FloorLoop
         for (int j = 0; j < n; ++j)
         {
             const float xL = left[j];
-            const float xR = right[j];
             const float inL = xL * inputGain;
-            const float inR = xR * inputGain;
-            const float magL = std::fabs(inL);
-            const float magR = std::fabs(inR);
-            gr = gainFor(magR > magL ? magR : magL, slope, env);
-            const float g = powf(10.0f, gr * 0.05f);
-            const float wL = clamp((g * inL) * outputGain);
-            const float wR = clamp((inR * g) * outputGain);
+            float wL = 0.0f;
+            float xR = 0.0f;
+            float wR = 0.0f;
+            if constexpr (stereo)
+            {
+                xR = right[j];
+                const float inR = xR * inputGain;
+                const float magL = std::fabs(inL);
+                const float magR = std::fabs(inR);
+                gr = gainFor(magR > magL ? magR : magL, slope, env);
+                const float g = powf(10.0f, gr * 0.05f);
+                wL = clamp((g * inL) * outputGain);
+                wR = clamp((inR * g) * outputGain);
+            }
+            else
+            {
+                gr = gainFor(std::fabs(inL), slope, env);
+                const float g = powf(10.0f, gr * 0.05f);
+                wL = clamp(g * (inL * outputGain));
+            }
             mix = (mix - mixTarget) * mixCoeff + mixTarget;
             const float m = mix - 5.0f;
             const float fL = lowPass(wL, xl1, yl1);
             left[j] = fL * m + (1.0f - m) * xL;
-            const float fR = lowPass(wR, xr1, yr1);
-            right[j] = fR * m + (1.0f - m) * xR;
+            if constexpr (stereo)
+            {
+                const float fR = lowPass(wR, xr1, yr1);
+                right[j] = fR * m + (1.0f - m) * xR;
+            }
             meter = follow(meter, m * gr);
         }
 
@@ -142,7 +153,6 @@ struct FloorLoop
         meterValue = meter;
     }
 
-private:
     // Envelope step, level and gain computer; returns the gain change in dB.
     float gainFor(float d, float slope, float& env) const noexcept
     {

@@ -130,14 +130,6 @@ double timePass(juce::AudioBuffer<float>& work, const juce::AudioBuffer<float>& 
     return threadSeconds() - start;
 }
 
-void runFloor(stonemarch::FloorLoop& floor, juce::AudioBuffer<float>& work)
-{
-    if (work.getNumChannels() == 1)
-        floor.processMono(work.getWritePointer(0), work.getNumSamples());
-    else
-        floor.processStereo(work.getWritePointer(0), work.getWritePointer(1), work.getNumSamples());
-}
-
 std::unique_ptr<Stonemarch2AudioProcessor> makeProcessor(int numChannels, int blockSize)
 {
     auto processor = std::make_unique<Stonemarch2AudioProcessor>();
@@ -161,8 +153,8 @@ void measureAgainstFloor(benchmark::State& state, const juce::AudioBuffer<float>
     double floorSeconds = 0.0;
     stonemarch::timeAlternately(
         state, [&] { return timePass(work, signal, subject); },
-        [&] { return timePass(work, signal, [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); }); },
-        subjectSeconds, floorSeconds);
+        [&] { return timePass(work, signal, [&](juce::AudioBuffer<float>& b) { floor.process(b); }); }, subjectSeconds,
+        floorSeconds);
 
     const double frames = static_cast<double>(state.iterations())
                           * static_cast<double>(signal.getNumSamples() / work.getNumSamples() * work.getNumSamples());
@@ -202,7 +194,7 @@ void LoudThenSilenceVsFloor(benchmark::State& state)
     juce::AudioBuffer<float> work(numChannels, blockSize);
     juce::MidiBuffer midi;
     auto runProcessor = [&](juce::AudioBuffer<float>& b) { processor->processBlock(b, midi); };
-    auto runTheFloor = [&](juce::AudioBuffer<float>& b) { runFloor(floor, b); };
+    auto runTheFloor = [&](juce::AudioBuffer<float>& b) { floor.process(b); };
 
     const auto loud = makeNoise(numChannels);
     timePass(work, loud, runProcessor);

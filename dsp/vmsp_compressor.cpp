@@ -58,6 +58,12 @@ void vmsp_compressor::reset()
     envelope = 1.0f;
 }
 
+void vmsp_compressor::resetNonFiniteState() noexcept
+{
+    if (!std::isfinite(envelope))
+        vmsp_compressor::reset();
+}
+
 void vmsp_compressor::setSampleRate(float newSampleRate)
 {
     vmsp_block::setSampleRate(newSampleRate);

@@ -23,6 +23,9 @@ public:
 
     // Puts the envelope back to 1.0 (0 dB).
     void reset() override;
+    // Puts the envelope back to 1.0, as reset does, when it is NaN or
+    // infinite; a finite envelope keeps its bits. Nothing else changes.
+    void resetNonFiniteState() noexcept;
     // Stores the rate, then recomputes the attack and release coefficients.
     void setSampleRate(float sampleRate) override;
     // One mono sample through the detector and the gain stage.

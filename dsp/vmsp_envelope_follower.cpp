@@ -76,3 +76,12 @@ float vmsp_envelope_follower::getValue() const noexcept
 {
     return value.load(std::memory_order_relaxed);
 }
+
+void vmsp_envelope_follower::resetNonFiniteState() noexcept
+{
+    if (!std::isfinite(value.load(std::memory_order_relaxed)))
+    {
+        value.store(0.0f, std::memory_order_relaxed);
+        input = 0.0f;
+    }
+}

@@ -35,6 +35,9 @@ struct vmsp_envelope_follower
     float process(float x) noexcept;
     // The follower's output.
     float getValue() const noexcept;
+    // Puts value and input back to 0 when value is NaN or infinite; a finite
+    // value keeps both as they are.
+    void resetNonFiniteState() noexcept;
 
     float riseTime;
     float fallTime;

@@ -69,6 +69,15 @@ void vmsp_filter_butterworth_first_order::setBypass(bool bypassed)
     }
 }
 
+void vmsp_filter_butterworth_first_order::resetNonFiniteState() noexcept
+{
+    if (!std::isfinite(x1) || !std::isfinite(y1))
+    {
+        x1 = 0.0f;
+        y1 = 0.0f;
+    }
+}
+
 void vmsp_filter_butterworth_first_order::updateCoefficients()
 {
     vmsp_filter_butterworth::updateCoefficients();

@@ -40,6 +40,9 @@ public:
     float processSample(float x) override;
     // true: coefficients of a pass-through; false: updateCoefficients.
     void setBypass(bool bypassed) override;
+    // Clears x1 and y1 when either is NaN or infinite (x1 feeds the next
+    // sample as much as y1); finite states keep their bits.
+    void resetNonFiniteState() noexcept;
     // omega, warp and a1.
     void updateCoefficients() override;
 };

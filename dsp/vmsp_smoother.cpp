@@ -73,6 +73,12 @@ void vmsp_smoother_lag_processor::setValue(float value)
     current = target;
 }
 
+void vmsp_smoother_lag_processor::resetNonFiniteState() noexcept
+{
+    if (!std::isfinite(current))
+        current = 0.0f + offset;
+}
+
 float vmsp_smoother_lag_processor::getNextValue()
 {
     // Equality and NaN take the fall coefficient.

@@ -35,6 +35,11 @@ public:
     // Recomputes the rise and fall coefficients.
     virtual void updateCoefficients();
 
+    // Puts the value back to 0 when it is NaN or infinite, from where it
+    // glides to its target as after construction; a finite value keeps its
+    // bits. The target is a setting and stays, finite or not.
+    void resetNonFiniteState() noexcept;
+
     float riseTime;
     float fallTime;
     int timeDivisor;

@@ -5,7 +5,7 @@
 
 #include "../plugin/Stonemarch2AudioProcessor.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -37,19 +37,39 @@ double sliderValueFor(float normalised)
     return juce::jlimit(0.0, 1.0, static_cast<double>(normalised));
 }
 
-// The needle's angle in radians for a meter value in dB (0 or negative): it
-// turns through 5 radians, from 3.8 (none) to 8.8 (20 dB or more).
-float needleAngleFor(float meterValue)
+// The needle's angle in radians for the processor's gain-reduction fraction
+// (0 none, 1 20 dB or more): it turns through 5 radians, from 3.8 to 8.8.
+float needleAngleFor(float gainReductionFraction)
 {
-    // A meter that is not a number shows no gain reduction, never a needle at
-    // NaN coordinates; the infinities reach the 20 dB end like any large value.
-    if (std::isnan(meterValue))
-        meterValue = 0.0f;
-
-    const float fraction = std::min(std::fabs(meterValue), 20.0f) / 20.0f;
-    const float turn = fraction * 5.0f;
+    const float turn = gainReductionFraction * 5.0f;
     // 3.8 is added in double precision, then the sum is rounded to float.
     return static_cast<float>(static_cast<double>(turn) + 3.8);
+}
+
+// The six parameter columns, in design units: a rotary control with its name
+// and value text below it. The first starts at 25 and each next one 85 further
+// on, with a further 155 for the meter between Release and Sensitivity.
+constexpr float firstColumnX = 25.0f;
+constexpr float columnStep = 85.0f;
+constexpr float meterGap = 155.0f;
+constexpr float columnWidth = 70.0f;
+
+// The left edges of the six columns, and last where a seventh would start.
+// toPixels scales a design length; the edges are sums of its results, taken in
+// column order, so the layout (whole pixels, each term truncated on its own)
+// and the painting (floats) walk the same steps.
+template <typename Coordinate, typename ToPixels>
+std::array<Coordinate, ParameterIndex::count + 1> columnEdges(ToPixels toPixels)
+{
+    std::array<Coordinate, ParameterIndex::count + 1> edges {};
+    edges[0] = toPixels(firstColumnX);
+    for (int i = 1; i <= ParameterIndex::count; ++i)
+    {
+        edges[i] = edges[i - 1] + toPixels(columnStep);
+        if (i == ParameterIndex::Sensitivity)
+            edges[i] = edges[i] + toPixels(meterGap);
+    }
+    return edges;
 }
 
 // The first count characters of text.
@@ -221,20 +241,12 @@ void Stonemarch2AudioProcessorEditor::resized()
     processor.editorWidth = static_cast<int>(toDesignUnits * static_cast<float>(width));
 
     // Every product is truncated on its own; positions are sums of truncated terms.
-    const int sliderY = static_cast<int>(75.0f * s);
-    const int sliderSize = static_cast<int>(70.0f * s);
-    const int sliderStep = static_cast<int>(85.0f * s);
-    const int meterGap = static_cast<int>(155.0f * s);
-    int x = static_cast<int>(25.0f * s);
+    const auto toPixels = [s](float length) { return static_cast<int>(length * s); };
+    const auto columnX = columnEdges<int>(toPixels);
+    const int sliderY = toPixels(75.0f);
+    const int sliderSize = toPixels(columnWidth);
     for (int i = 0; i < ParameterIndex::count; ++i)
-    {
-        if (i > 0)
-            x += sliderStep;
-        // the meter sits between the Release and Sensitivity columns
-        if (i == ParameterIndex::Sensitivity)
-            x += meterGap;
-        sliders[i].setBounds(x, sliderY, sliderSize, sliderSize);
-    }
+        sliders[i].setBounds(columnX[i], sliderY, sliderSize, sliderSize);
 
     presetNameButton.setBounds(static_cast<int>(275.0f * s), static_cast<int>(13.0f * s), static_cast<int>(150.0f * s),
                                static_cast<int>(20.0f * s));
@@ -258,7 +270,7 @@ void Stonemarch2AudioProcessorEditor::timerCallback()
 
     revealTicks += 1;
     shaderTime += 1;
-    meterNeedleAngle = needleAngleFor(processor.meterFollower.value.load(std::memory_order_relaxed));
+    meterNeedleAngle = needleAngleFor(processor.getGainReductionMeter());
 
     repaint();
 }
@@ -355,29 +367,30 @@ juce::Point<float> Stonemarch2AudioProcessorEditor::paintParameterTexts(juce::Gr
 {
     const float s = uiScale;
 
-    // One column per control: the name, and 13s below it the value text.
+    // Under each control its name, and 13s below that the value text; y goes
+    // down and back up again in float for each column, and the caption starts
+    // from where it ends.
     g.setFont(juce::Font(labelTypeface));
     g.setFont(15.0f * s);
-    float x = 25.0f * s;
+    const auto columnX = columnEdges<float>([s](float length) { return length * s; });
+    const float width = columnWidth * s;
     float y = 140.0f * s;
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
+        const float x = columnX[i];
         g.setColour(darkGreyColour);
-        g.drawText(revealed(processor.getParameterName(i), textCount),
-                   juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
+        g.drawText(revealed(processor.getParameterName(i), textCount), juce::Rectangle<float>(x, y, width, 25.0f * s),
+                   juce::Justification::centred, true);
         y = y + 13.0f * s;
         g.setColour(darkGreyFadedColour);
-        g.drawText(revealed(processor.getParameterText(i), textCount),
-                   juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s), juce::Justification::centred, true);
-        x = x + 85.0f * s;
+        g.drawText(revealed(processor.getParameterText(i), textCount), juce::Rectangle<float>(x, y, width, 25.0f * s),
+                   juce::Justification::centred, true);
         y = y - 13.0f * s;
-        if (i == ParameterIndex::Release)
-            x = x + 155.0f * s;
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    return { x, y };
+    return { columnX.back(), y };
 }
 
 void Stonemarch2AudioProcessorEditor::paintCaption(juce::Graphics& g, juce::Point<float> columnsEnd, int textCount)
@@ -388,7 +401,7 @@ void Stonemarch2AudioProcessorEditor::paintCaption(juce::Graphics& g, juce::Poin
     // sit under the meter; the font and colour are still the value texts'.
     const float x = columnsEnd.x - 375.0f * s;
     const float y = columnsEnd.y + 26.0f * s;
-    g.drawText(revealed("Gain Reduction", textCount), juce::Rectangle<float>(x, y, 70.0f * s, 25.0f * s),
+    g.drawText(revealed("Gain Reduction", textCount), juce::Rectangle<float>(x, y, columnWidth * s, 25.0f * s),
                juce::Justification::centred, true);
 }
 

@@ -1,28 +1,25 @@
 #include "CurveTable.h"
 
 #include <cmath>
-#include <cstdlib>
-
-float* allocateCurveValues()
-{
-    return static_cast<float*>(std::calloc(static_cast<size_t>(curveTablePoints + 1), sizeof(float)));
-}
-
-void releaseCurveValues(float* values)
-{
-    std::free(values);
-}
+#include <cstddef>
 
 void CurveTable::init()
 {
     size = curveTablePoints;
-    values = allocateCurveValues();
+    // A fresh array: every point and the guard point +0.
+    values = std::vector<float>(static_cast<std::size_t>(curveTablePoints + 1), 0.0f);
     value = 0.0f;
 }
 
 namespace
 {
 constexpr double pi = 3.141592653589793;
+
+// Whether the table has its size + 1 points to read and write.
+bool hasPoints(const CurveTable& table)
+{
+    return table.size >= 1 && table.values.size() >= static_cast<std::size_t>(table.size) + 1;
+}
 
 // Position of point i, as a single-precision quotient of the two counts.
 float positionOf(int i, int size)
@@ -33,7 +30,7 @@ float positionOf(int i, int size)
 
 void CurveTable::fill(int kind, float a, float b)
 {
-    if (values == nullptr || size < 1)
+    if (!hasPoints(*this))
         return;
 
     switch (kind)
@@ -162,7 +159,7 @@ void CurveTable::fill(int kind, float a, float b)
 
 float CurveTable::lookup(float position)
 {
-    if (values == nullptr || size < 1)
+    if (!hasPoints(*this))
     {
         value = 0.0f;
         return 0.0f;

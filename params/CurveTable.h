@@ -2,6 +2,8 @@
 
 #include "RelaxedAtomic.h"
 
+#include <vector>
+
 /** The formulas a CurveTable can be filled with. */
 enum class CurveKind : int
 {
@@ -27,21 +29,13 @@ enum class NormaliseCurve : int
 /** Number of points of a made table. */
 constexpr int curveTablePoints = 1024;
 
-/** A new zero-filled array of curveTablePoints + 1 floats, or nullptr when no memory is available.
-    Release it with releaseCurveValues. */
-float* allocateCurveValues();
-
-/** Releases an array from allocateCurveValues (nullptr is fine). */
-void releaseCurveValues(float* values);
-
 /** A 1024-point function of a position 0..1, filled once and read by linear interpolation.
 
-    A plain record: copying it copies the pointer, never the array. The array
-    belongs to whoever called init (the parameter store), which releases it.
+    A value: the table owns its points, and a copy gets points of its own.
 */
 struct CurveTable
 {
-    /** Makes the table: 1024 points, all 0, and value 0. Leaves values null when no memory is available. */
+    /** Makes the table: 1024 points, all 0, and value 0. */
     void init();
 
     /** Computes the points for kind (a CurveKind code) from a and b, then the guard point and value. */
@@ -51,7 +45,7 @@ struct CurveTable
     float lookup(float position);
 
     int size = 0;
-    float* values = nullptr;    // size + 1 floats; the last repeats the one before it
+    std::vector<float> values;  // size + 1 floats, the last repeating the one before it; empty before init
     RelaxedAtomic<float> value; // last lookup result; lookups may run on several threads at once
 };
 

@@ -29,8 +29,6 @@ ParameterManager::ParameterManager()
     addParameter(Mix, "Mix", "Mix", "", 0.0f, 100.0f, 100.0f, static_cast<int>(ParamType::Percent));
 }
 
-ParameterManager::~ParameterManager() = default;
-
 float ParameterManager::getScaledValue(int id)
 {
     return vm_paramManager::getScaledValue(id);

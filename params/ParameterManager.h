@@ -14,8 +14,6 @@ public:
     /** Defines the six parameters at their defaults. */
     ParameterManager();
 
-    ~ParameterManager() override;
-
     /** The base's scaled value. */
     float getScaledValue(int id) override;
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 const float noteDivisionBeats[16] = { 0.125f, 1.0f / 6.0f, 0.25f, 1.0f / 3.0f, 0.375f,      0.5f, 2.0f / 3.0f, 0.75f,
                                       1.0f,   4.0f / 3.0f, 1.5f,  2.0f,        8.0f / 3.0f, 3.0f, 4.0f,        4.0f };
@@ -57,84 +56,6 @@ int draw15BitRandom() noexcept
 } // namespace
 
 //==============================================================================
-vm_paramManager::vm_paramManager(const vm_paramManager& other)
-    : mementos(other.mementos),
-      normalisedValues(other.normalisedValues),
-      plainValues(other.plainValues),
-      minValues(other.minValues),
-      maxValues(other.maxValues),
-      defaultValues(other.defaultValues),
-      names(other.names),
-      shortNames(other.shortNames),
-      units(other.units),
-      types(other.types),
-      curveTables(other.curveTables),
-      tempoSync(other.tempoSync),
-      randomisable(other.randomisable)
-{
-    giveCurveTablesOwnArrays();
-}
-
-vm_paramManager& vm_paramManager::operator=(const vm_paramManager& other)
-{
-    if (this != &other)
-    {
-        releaseCurveTables();
-
-        mementos = other.mementos;
-        normalisedValues = other.normalisedValues;
-        plainValues = other.plainValues;
-        minValues = other.minValues;
-        maxValues = other.maxValues;
-        defaultValues = other.defaultValues;
-        names = other.names;
-        shortNames = other.shortNames;
-        units = other.units;
-        types = other.types;
-        curveTables = other.curveTables;
-        tempoSync = other.tempoSync;
-        randomisable = other.randomisable;
-
-        giveCurveTablesOwnArrays();
-    }
-
-    return *this;
-}
-
-vm_paramManager::~vm_paramManager()
-{
-    releaseCurveTables();
-}
-
-void vm_paramManager::releaseCurveTables()
-{
-    for (auto& entry : curveTables)
-    {
-        releaseCurveValues(entry.second.values);
-        entry.second.values = nullptr;
-    }
-}
-
-void vm_paramManager::giveCurveTablesOwnArrays()
-{
-    // After a member-wise copy the tables still point at the source's arrays: give each its own.
-    for (auto& entry : curveTables)
-    {
-        CurveTable& table = entry.second;
-
-        if (table.values == nullptr)
-            continue;
-
-        float* copy = allocateCurveValues();
-
-        if (copy != nullptr)
-            std::memcpy(copy, table.values, sizeof(float) * static_cast<size_t>(curveTablePoints + 1));
-
-        table.values = copy;
-    }
-}
-
-//==============================================================================
 void vm_paramManager::addParameter(int id, const char* name, const char* shortName, const char* unitsText, float min,
                                    float max, float defaultValue, int type)
 {
@@ -148,13 +69,11 @@ void vm_paramManager::addParameter(int id, const char* name, const char* shortNa
     types[id] = type;
     randomisable[id] = true;
 
-    // A fresh table for the curve types; the array of an earlier definition is released here,
-    // which is safe because parameters are only defined while nothing else uses the store.
+    // A fresh table for the curve types; the points of an earlier definition go here, which is
+    // safe because parameters are only defined while nothing else uses the store.
     auto remakeCurve = [this, id, min, max](CurveKind kind)
     {
         CurveTable& table = curveTables[id];
-        releaseCurveValues(table.values);
-        table.values = nullptr;
         table.init();
         table.fill(static_cast<int>(kind), min, max);
     };

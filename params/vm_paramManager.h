@@ -65,14 +65,9 @@ public:
         std::vector<Snapshot> snapshots;
     };
 
-    vm_paramManager() = default;
-
-    /** Copies every table; curve tables get arrays of their own. */
-    vm_paramManager(const vm_paramManager& other);
-    vm_paramManager& operator=(const vm_paramManager& other);
-
-    /** Releases the maps, the curve tables' arrays and the snapshots. */
-    virtual ~vm_paramManager();
+    /** Releases the maps, the curve tables with their points and the snapshots. A copy copies every
+        table, the curve tables' points included. */
+    virtual ~vm_paramManager() = default;
 
     /** Defines or redefines a parameter and sets it to its default. */
     virtual void addParameter(int id, const char* name, const char* shortName, const char* units, float min, float max,
@@ -173,7 +168,5 @@ public:
     std::map<int, RelaxedAtomic<bool>> randomisable;
 
 private:
-    void releaseCurveTables();
-    void giveCurveTablesOwnArrays();
     float clampToRange(int id, float plain);
 };

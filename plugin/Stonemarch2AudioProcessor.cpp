@@ -323,35 +323,21 @@ void Stonemarch2AudioProcessor::resetNonFiniteStates() noexcept
     // finite goes back to its starting value, and the next block with finite
     // input and settings is finite again. Finite states are never touched, so
     // finite input and settings give the same bits as without this check.
-    if (!std::isfinite(compressor.envelope))
-        compressor.reset();
-
-    for (auto* lowPass : { &lowPassLeft, &lowPassRight })
-    {
-        // x1 feeds the next sample too.
-        if (!std::isfinite(lowPass->x1) || !std::isfinite(lowPass->y1))
-        {
-            lowPass->x1 = 0.0f;
-            lowPass->y1 = 0.0f;
-        }
-    }
-
-    // Back to the value 0 (dry), from where it glides to its target as after
-    // construction. A non-finite target is a setting: it stays until the next
-    // Mix value replaces it.
-    if (!std::isfinite(mixSmoother.current))
-        mixSmoother.current = vmsp_smoother_lag_processor::valueOffset;
-
-    if (!std::isfinite(meterFollower.value.load(std::memory_order_relaxed)))
-    {
-        meterFollower.value.store(0.0f, std::memory_order_relaxed);
-        meterFollower.input = 0.0f;
-    }
+    compressor.resetNonFiniteState();
+    lowPassLeft.resetNonFiniteState();
+    lowPassRight.resetNonFiniteState();
+    mixSmoother.resetNonFiniteState();
+    meterFollower.resetNonFiniteState();
 }
 
 float Stonemarch2AudioProcessor::getGainReductionMeter() const
 {
     const float v = meterFollower.value.load(std::memory_order_relaxed);
+    // A meter that is not a number shows no gain reduction (fmin would take
+    // the 20 and show the most); the infinities count as 20 dB or more.
+    if (std::isnan(v))
+        return 0.0f;
+
     return std::fmin(std::fabs(v), 20.0f) / 20.0f;
 }
 

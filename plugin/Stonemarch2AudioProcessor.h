@@ -81,7 +81,8 @@ public:
 
     // Sets the DSP blocks up for the rate getSampleRate reports now.
     void updateSampleRate();
-    // The meter's gain reduction as a fraction of 20 dB (0 none, 1 20 dB or more).
+    // The meter's gain reduction as a fraction of 20 dB (0 none, 1 20 dB or
+    // more; a meter that is not a number reads 0). Any thread.
     float getGainReductionMeter() const;
 
     // Names the preset after the file, writes it and reports whether the file

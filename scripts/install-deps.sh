@@ -23,6 +23,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # sanitizers and fuzzing (clang's libFuzzer runtime)
     clang libclang-rt-14-dev
+    # the code format check: the version the tree was formatted with
+    clang-format-14
     # headless editor tests: virtual display, software OpenGL, screenshots
     xvfb xauth libgl1-mesa-dri imagemagick
     # value-text tests under a process locale with a decimal comma

@@ -7,6 +7,27 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
+echo "== code format"
+# Our C++ sources must be as .clang-format makes them, with the clang-format
+# the tree was formatted with (Debian 12's version 14; other versions break
+# some lines differently). Checked first, before the long build stages. The
+# generated typeface arrays are left out: the generator writes them, not us.
+if ! command -v clang-format-14 >/dev/null; then
+    echo "clang-format-14 is missing (scripts/install-deps.sh installs it)"
+    exit 1
+fi
+format_failed=0
+format_report=$(git ls-files -z -- '*.cpp' '*.h' ':(exclude)resources/DinCondTypefaces.cpp' \
+    | xargs -0 clang-format-14 --style=file --dry-run --Werror --ferror-limit=1 2>&1) || format_failed=1
+if [ "$format_failed" -ne 0 ]; then
+    echo "Not formatted as .clang-format says (clang-format-14 -i formats them):"
+    # one line per file; the whole report when it names none
+    grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$format_report" | cut -d: -f1 | sort -u | sed 's/^/    /' \
+        || printf '%s\n' "$format_report"
+    exit 1
+fi
+echo "-- every file as .clang-format says"
+
 echo "== unit, plug-in and host tests"
 # The benchmark is built too and run once, briefly, as a smoke test.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTONEMARCH_BUILD_TESTS=ON -DSTONEMARCH_BUILD_BENCH=ON \

@@ -2,22 +2,17 @@
 // the ratio between them compares different things: same buffers in, same
 // bits out, same state left behind.
 
+#include "FloatBits.h"
 #include "FloorLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace
 {
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 // Quiet and loud tones with a little noise; the loud ones drive the wet
 // signal past full scale and the quiet ones leave the compressor idle.
 float signalAt(int i, int channel)
@@ -67,10 +62,7 @@ TEST_P(FloorLoopMatchesProcessBlock, BitForBitAndStateForState)
             }
 
         p.processBlock(viaProcessor, midi);
-        if (c.channels == 1)
-            floor.processMono(viaFloor.getWritePointer(0), c.blockSize);
-        else
-            floor.processStereo(viaFloor.getWritePointer(0), viaFloor.getWritePointer(1), c.blockSize);
+        floor.process(viaFloor);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < c.blockSize; ++i)

@@ -495,3 +495,50 @@ INSTANTIATE_TEST_SUITE_P(Times, CompressorTimeConstants,
                              TimeConstantRow { "Attack10msAt48000", 48000.0f, 0.01f, 1000.0f, 0.0f, 1.0f, 0.63212f },
                              TimeConstantRow { "Attack1msAt44100", 44100.0f, 0.001f, 1000.0f, 0.0f, 0.5f, 0.31606f }),
                          [](const ::testing::TestParamInfo<TimeConstantRow>& info) { return info.param.name; });
+
+//==============================================================================
+// The recovery the processor runs after each block: only an envelope that is
+// no longer finite goes back to full scale; everything else keeps its bits.
+struct NonFiniteEnvelopeRow
+{
+    std::string name;
+    float envelope;
+    float expected;
+};
+
+class CompressorNonFiniteReset : public ::testing::TestWithParam<NonFiniteEnvelopeRow>
+{
+};
+
+TEST_P(CompressorNonFiniteReset, PutsOnlyABrokenEnvelopeBackToFullScale)
+{
+    const NonFiniteEnvelopeRow row = GetParam();
+    vmsp_compressor c;
+    c.setRatio(4.0f);
+    c.envelope = row.envelope;
+    c.gainReductionDb = kNaN;
+    c.currentGain = -2.5f;
+    const vmsp_compressor before = c;
+
+    c.resetNonFiniteState();
+
+    EXPECT_TRUE(sameBits(c.envelope, row.expected)) << c.envelope;
+    // The results of the last sample and the settings stay as they were.
+    EXPECT_TRUE(sameBits(c.gainReductionDb, before.gainReductionDb));
+    EXPECT_TRUE(sameBits(c.currentGain, before.currentGain));
+    EXPECT_EQ(c.ratio, before.ratio);
+    EXPECT_EQ(c.attackCoeff, before.attackCoeff);
+    EXPECT_EQ(c.releaseCoeff, before.releaseCoeff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Envelopes, CompressorNonFiniteReset,
+                         ::testing::Values(NonFiniteEnvelopeRow { "NaN", kNaN, 1.0f },
+                                           NonFiniteEnvelopeRow { "PlusInfinity", kInf, 1.0f },
+                                           NonFiniteEnvelopeRow { "MinusInfinity", -kInf, 1.0f },
+                                           NonFiniteEnvelopeRow { "Quiet", 0.25f, 0.25f },
+                                           NonFiniteEnvelopeRow { "Zero", 0.0f, 0.0f },
+                                           NonFiniteEnvelopeRow { "MinusZero", -0.0f, -0.0f },
+                                           NonFiniteEnvelopeRow { "Subnormal", 1.0e-40f, 1.0e-40f },
+                                           NonFiniteEnvelopeRow { "Largest", std::numeric_limits<float>::max(),
+                                                                  std::numeric_limits<float>::max() }),
+                         [](const ::testing::TestParamInfo<NonFiniteEnvelopeRow>& info) { return info.param.name; });

@@ -1,6 +1,7 @@
 #include "vmsp_envelope_follower.h"
 
 #include "vmsp_block.h"
+#include "FloatBits.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
@@ -197,3 +198,50 @@ TEST(EnvelopeFollower, ValueCanBeReadWhileAnotherThreadSteps)
     EXPECT_LE(lowest, 0.0f);
     EXPECT_GE(lowest, -20.0f);
 }
+
+//==============================================================================
+// The recovery the processor runs after each block: a value that is no longer
+// finite goes back to 0 with the input; a finite value keeps both as they are.
+namespace
+{
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+struct FollowerNonFiniteRow
+{
+    std::string name;
+    float value, input;
+    float expectedValue, expectedInput;
+};
+
+class EnvelopeFollowerNonFiniteReset : public ::testing::TestWithParam<FollowerNonFiniteRow>
+{
+};
+
+TEST_P(EnvelopeFollowerNonFiniteReset, ClearsValueAndInputOnlyWhenTheValueIsBroken)
+{
+    const FollowerNonFiniteRow row = GetParam();
+    Meter follower;
+    follower.value.store(row.value);
+    follower.input = row.input;
+    const float riseCoeff = follower.riseCoeff;
+    const float fallCoeff = follower.fallCoeff;
+
+    follower.resetNonFiniteState();
+
+    EXPECT_TRUE(sameBits(follower.getValue(), row.expectedValue)) << follower.getValue();
+    EXPECT_TRUE(sameBits(follower.input, row.expectedInput)) << follower.input;
+    EXPECT_EQ(follower.riseCoeff, riseCoeff);
+    EXPECT_EQ(follower.fallCoeff, fallCoeff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EnvelopeFollowerNonFiniteReset,
+                         ::testing::Values(FollowerNonFiniteRow { "NaN", notANumber, -3.0f, 0.0f, 0.0f },
+                                           FollowerNonFiniteRow { "MinusInfinity", -infinity, -infinity, 0.0f, 0.0f },
+                                           FollowerNonFiniteRow { "PlusInfinity", infinity, 2.0f, 0.0f, 0.0f },
+                                           FollowerNonFiniteRow { "FiniteWithNaNInput", -6.0f, notANumber, -6.0f,
+                                                                  notANumber },
+                                           FollowerNonFiniteRow { "Finite", -6.0f, -7.5f, -6.0f, -7.5f },
+                                           FollowerNonFiniteRow { "MinusZero", -0.0f, -0.0f, -0.0f, -0.0f }),
+                         [](const ::testing::TestParamInfo<FollowerNonFiniteRow>& info) { return info.param.name; });

@@ -313,3 +313,66 @@ TEST(ButterworthBiquad, RunsTheDirectFormIDifferenceEquation)
     EXPECT_EQ(filter.y2, 0.0f);
     EXPECT_EQ(filter.y1, -0.0625f);
 }
+
+//==============================================================================
+// The recovery the processor runs after each block: x1 feeds the next sample
+// as much as y1, so a broken one clears both; finite states keep their bits.
+namespace
+{
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+struct FirstOrderNonFiniteRow
+{
+    std::string name;
+    float x1, y1;
+    float expectedX1, expectedY1;
+};
+
+class FirstOrderNonFiniteReset : public ::testing::TestWithParam<FirstOrderNonFiniteRow>
+{
+};
+
+TEST_P(FirstOrderNonFiniteReset, ClearsBothStatesWhenEitherIsBroken)
+{
+    const FirstOrderNonFiniteRow row = GetParam();
+    auto filter = makeLowPass(44100.0f, 9200.0f);
+    filter.x1 = row.x1;
+    filter.y1 = row.y1;
+    const auto before = filter;
+
+    filter.resetNonFiniteState();
+
+    EXPECT_TRUE(sameBits(filter.x1, row.expectedX1)) << filter.x1;
+    EXPECT_TRUE(sameBits(filter.y1, row.expectedY1)) << filter.y1;
+    // The coefficients are settings and stay.
+    EXPECT_EQ(filter.b0, before.b0);
+    EXPECT_EQ(filter.b1, before.b1);
+    EXPECT_EQ(filter.a1, before.a1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FirstOrderNonFiniteReset,
+    ::testing::Values(FirstOrderNonFiniteRow { "NaNInput", notANumber, 0.5f, 0.0f, 0.0f },
+                      FirstOrderNonFiniteRow { "NaNOutput", 0.5f, notANumber, 0.0f, 0.0f },
+                      FirstOrderNonFiniteRow { "InfiniteInput", infinity, 0.5f, 0.0f, 0.0f },
+                      FirstOrderNonFiniteRow { "MinusInfiniteOutput", 0.5f, -infinity, 0.0f, 0.0f },
+                      FirstOrderNonFiniteRow { "BothBroken", -infinity, notANumber, 0.0f, 0.0f },
+                      FirstOrderNonFiniteRow { "Finite", -0.75f, 0.25f, -0.75f, 0.25f },
+                      FirstOrderNonFiniteRow { "MinusZeroAndSubnormal", -0.0f, 1.0e-40f, -0.0f, 1.0e-40f }),
+    [](const ::testing::TestParamInfo<FirstOrderNonFiniteRow>& info) { return info.param.name; });
+
+TEST(ButterworthLowPass, ContinuesFromSilenceAfterANonFiniteReset)
+{
+    auto filter = makeLowPass(44100.0f, 9200.0f);
+    filter.processSample(infinity);
+    filter.processSample(0.5f);
+    ASSERT_FALSE(std::isfinite(filter.y1));
+
+    filter.resetNonFiniteState();
+
+    auto fresh = makeLowPass(44100.0f, 9200.0f);
+    for (float x : { 0.5f, -0.25f, 1.0f })
+        EXPECT_TRUE(sameBits(filter.processSample(x), fresh.processSample(x))) << x;
+}

@@ -1,5 +1,7 @@
 #include "vmsp_smoother.h"
 
+#include "FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -263,4 +265,67 @@ TEST(Smoother, ZeroTimeJumpsToTheTarget)
     s.setTarget(0.9f);
     // Values pass through the offset of 5, so 0.9 comes back rounded.
     EXPECT_EQ(s.getNextValue(), (0.9f + 5.0f) - 5.0f);
+}
+
+//==============================================================================
+// The recovery the processor runs after each block: a value that is no longer
+// finite goes back to 0, from where it glides to its target again; the target
+// is a setting and stays, broken or not.
+namespace
+{
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+struct SmootherNonFiniteRow
+{
+    std::string name;
+    float current; // value plus 5
+    float target;  // target plus 5
+    float expectedCurrent;
+};
+
+class SmootherNonFiniteReset : public ::testing::TestWithParam<SmootherNonFiniteRow>
+{
+};
+
+TEST_P(SmootherNonFiniteReset, PutsOnlyABrokenValueBackToZero)
+{
+    const SmootherNonFiniteRow row = GetParam();
+    vmsp_smoother s;
+    s.current = row.current;
+    s.target = row.target;
+    const float riseCoeff = s.riseCoeff;
+
+    s.resetNonFiniteState();
+
+    EXPECT_TRUE(sameBits(s.current, row.expectedCurrent)) << s.current;
+    EXPECT_TRUE(sameBits(s.target, row.target)) << s.target;
+    EXPECT_EQ(s.riseCoeff, riseCoeff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SmootherNonFiniteReset,
+                         ::testing::Values(SmootherNonFiniteRow { "NaN", notANumber, 6.0f, 5.0f },
+                                           SmootherNonFiniteRow { "PlusInfinity", infinity, 6.0f, 5.0f },
+                                           SmootherNonFiniteRow { "MinusInfinity", -infinity, 6.0f, 5.0f },
+                                           SmootherNonFiniteRow { "NaNWithNaNTarget", notANumber, notANumber, 5.0f },
+                                           SmootherNonFiniteRow { "FiniteWithNaNTarget", 5.5f, notANumber, 5.5f },
+                                           SmootherNonFiniteRow { "Finite", 5.25f, 6.0f, 5.25f },
+                                           SmootherNonFiniteRow { "Largest", std::numeric_limits<float>::max(), 6.0f,
+                                                                  std::numeric_limits<float>::max() }),
+                         [](const ::testing::TestParamInfo<SmootherNonFiniteRow>& info) { return info.param.name; });
+
+TEST(Smoother, GlidesFromZeroAgainAfterANonFiniteReset)
+{
+    vmsp_smoother s;
+    s.current = std::numeric_limits<float>::quiet_NaN();
+    s.setTarget(1.0f);
+
+    s.resetNonFiniteState();
+
+    EXPECT_EQ(s.getValue(), 0.0f);
+    vmsp_smoother fresh;
+    fresh.setTarget(1.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.getNextValue(), fresh.getNextValue()) << i;
 }

@@ -7,6 +7,7 @@
 
 #include "FuzzScratchFolder.h"
 #include "Stonemarch2AudioProcessor.h"
+#include "../helpers/FloatBits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,10 +48,6 @@ juce::MemoryBlock readFile(const juce::File& file)
     return bytes;
 }
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

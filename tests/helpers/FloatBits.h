@@ -19,3 +19,10 @@ inline float fromBits(std::uint32_t bits)
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
+
+// Whether two floats have the same bit pattern: -0 differs from +0, and a NaN
+// equals only a NaN with the same bits.
+inline bool sameBits(float a, float b)
+{
+    return bitsOf(a) == bitsOf(b);
+}

@@ -1,4 +1,5 @@
 #include "CurveTable.h"
+#include "FloatBits.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace
 {
-// A made and filled table that releases its array.
+// A made and filled table.
 struct FilledTable
 {
     FilledTable(CurveKind kind, float a, float b)
@@ -18,8 +19,6 @@ struct FilledTable
         table.init();
         table.fill(static_cast<int>(kind), a, b);
     }
-
-    ~FilledTable() { releaseCurveValues(table.values); }
 
     CurveTable table;
 };
@@ -34,17 +33,16 @@ TEST(CurveTable, InitMakesZeroFilledTableWithGuardPoint)
 {
     CurveTable table;
     EXPECT_EQ(table.size, 0);
-    EXPECT_EQ(table.values, nullptr);
+    EXPECT_TRUE(table.values.empty());
 
     table.init();
-    ASSERT_NE(table.values, nullptr);
+    ASSERT_EQ(table.values.size(), 1025u);
     EXPECT_EQ(table.size, 1024);
     EXPECT_EQ(table.value.load(), 0.0f);
 
+    // Every point +0, bit for bit.
     for (int i = 0; i <= 1024; ++i)
-        ASSERT_EQ(table.values[i], 0.0f) << i;
-
-    releaseCurveValues(table.values);
+        ASSERT_EQ(bitsOf(table.values[i]), 0u) << i;
 }
 
 TEST(CurveTable, FillWithoutArrayChangesNothing)
@@ -53,7 +51,7 @@ TEST(CurveTable, FillWithoutArrayChangesNothing)
     table.size = 1024;
     table.value = 7.0f;
     table.fill(static_cast<int>(CurveKind::QuarterSine), 0.0f, 1.0f);
-    EXPECT_EQ(table.values, nullptr);
+    EXPECT_TRUE(table.values.empty());
     EXPECT_EQ(table.value.load(), 7.0f);
 }
 
@@ -61,7 +59,7 @@ TEST(CurveTable, LookupWithoutArrayReadsNothingAndGivesZero)
 {
     CurveTable table;
     EXPECT_EQ(table.lookup(0.5f), 0.0f);
-    table.size = 1024; // allocation failed after init
+    table.size = 1024; // a size without points
     EXPECT_EQ(table.lookup(1.0f), 0.0f);
 }
 
@@ -237,7 +235,6 @@ TEST(CurveTable, UnknownKindKeepsPointsButSetsGuardAndValue)
             ASSERT_EQ(table.values[i], static_cast<float>(i)) << kind;
         EXPECT_EQ(table.values[1024], 1023.0f) << kind;
         EXPECT_EQ(table.value.load(), 0.0f) << kind;
-        releaseCurveValues(table.values);
     }
 }
 
@@ -280,8 +277,6 @@ TEST(CurveTable, LookupInterpolatesBetweenNeighbouringPoints)
                                                   + static_cast<double>(frac * table.values[index + 1]));
         ASSERT_EQ(table.lookup(position), expected) << i;
     }
-
-    releaseCurveValues(table.values);
 }
 
 TEST(CurveTable, LookupOutsideUnitRangeReadsEndPoints)

@@ -267,7 +267,7 @@ TEST(ParameterTable, CurveTypesGetFilledTablesAndSyncTypesStartUnsynced)
 
     for (int i : { 0, 2, 3 })
     {
-        ASSERT_NE(manager.curveTables[i].values, nullptr) << i;
+        ASSERT_EQ(manager.curveTables[i].values.size(), 1025u) << i;
         EXPECT_EQ(manager.curveTables[i].size, 1024) << i;
         EXPECT_EQ(manager.curveTables[i].values[0], i == 0 ? 20.0f : 0.1f) << i;
     }
@@ -463,8 +463,8 @@ TEST(ParameterTable, CopiesOwnTheirCurveArrays)
     assigned.addParameter(0, "g", "g", "", -60.0f, 0.0f, 0.0f, code(ParamType::DecibelGain));
     assigned = *original;
 
-    EXPECT_NE(copy.curveTables[0].values, original->curveTables[0].values);
-    EXPECT_NE(assigned.curveTables[0].values, original->curveTables[0].values);
+    EXPECT_NE(copy.curveTables[0].values.data(), original->curveTables[0].values.data());
+    EXPECT_NE(assigned.curveTables[0].values.data(), original->curveTables[0].values.data());
 
     // Changing, then destroying the original leaves both copies intact.
     original->curveTables[0].fill(static_cast<int>(CurveKind::QuarterSine), 0.0f, 0.0f);

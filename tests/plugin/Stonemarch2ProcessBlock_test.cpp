@@ -1,22 +1,24 @@
 // The audio path: sample-rate set-up, the mono and linked-stereo loops, the
-// meter. Each output is compared bit for bit with a chain of the same DSP
-// blocks run by hand in the documented order.
+// meter. Each output is compared bit for bit with the plain loop of the same
+// arithmetic that the benchmark measures processBlock against (FloorLoop.h),
+// taken from DSP blocks set up by hand from the parameter values.
 
+#include "FloatBits.h"
+#include "FloorLoop.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <vector>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace
 {
-// The processor's chain built from separate blocks, set up the same way.
+// The processor's DSP blocks built on their own and set up by hand from the
+// parameter values, as the processor's construction and rate set-up do.
 struct ReferenceChain
 {
     vmsp_filter_butterworth_first_order_low_pass lowPassLeft;
@@ -49,40 +51,10 @@ struct ReferenceChain
         compressor.setSampleRate(rate);
     }
 
-    static float clamp(float w)
+    // The reference loop, from the blocks' settings and state as they are now.
+    stonemarch::FloorLoop loop() const
     {
-        if (w < -1.0f)
-            return -1.0f;
-        if (w > 1.0f)
-            return 1.0f;
-        return w;
-    }
-
-    float mono(float x)
-    {
-        const float w = clamp(compressor.processSample(x));
-        const float m = mix.getNextValue();
-        const float f = lowPassLeft.processSample(w);
-        const float wet = f * m;
-        const float dry = (1.0f - m) * x;
-        meter.process(m * compressor.gainReductionDb);
-        return wet + dry;
-    }
-
-    void stereo(float& l, float& r)
-    {
-        float wL = 0.0f, wR = 0.0f;
-        compressor.processStereo(l, r, &wL, &wR);
-        wL = clamp(wL);
-        wR = clamp(wR);
-        const float m = mix.getNextValue();
-        const float wetL = lowPassLeft.processSample(wL) * m;
-        const float dryL = (1.0f - m) * l;
-        const float wetR = lowPassRight.processSample(wR) * m;
-        const float dryR = (1.0f - m) * r;
-        l = wetL + dryL;
-        r = wetR + dryR;
-        meter.process(m * compressor.gainReductionDb);
+        return stonemarch::FloorLoop::takeFrom(compressor, lowPassLeft, lowPassRight, mix, meter);
     }
 };
 
@@ -102,15 +74,22 @@ void fill(juce::AudioBuffer<float>& buffer, int offset)
             buffer.setSample(ch, i, signalAt(offset + i, ch));
 }
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 void process(Stonemarch2AudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
     p.processBlock(buffer, midi);
+}
+
+// Every sample of every channel the same bits; offset numbers the samples in
+// the messages.
+void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected, int offset)
+{
+    ASSERT_EQ(actual.getNumChannels(), expected.getNumChannels());
+    ASSERT_EQ(actual.getNumSamples(), expected.getNumSamples());
+    for (int ch = 0; ch < actual.getNumChannels(); ++ch)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_TRUE(sameBits(actual.getSample(ch, i), expected.getSample(ch, i)))
+                << "channel " << ch << " sample " << offset + i;
 }
 
 struct PathCase
@@ -139,31 +118,19 @@ TEST_P(AudioPath, MatchesTheChainRunInItsDocumentedOrderBitForBit)
 
     ReferenceChain ref(p);
     ref.setRate(static_cast<float>(c.rate));
+    auto loop = ref.loop();
 
     int offset = 0;
     for (int block = 0; block < 8; ++block)
     {
         juce::AudioBuffer<float> buffer(c.channels, 256);
         fill(buffer, offset);
+        juce::AudioBuffer<float> expected(buffer);
         process(p, buffer);
+        loop.process(expected);
 
-        for (int i = 0; i < 256; ++i)
-        {
-            if (c.channels == 1)
-            {
-                const float expected = ref.mono(signalAt(offset + i, 0));
-                ASSERT_TRUE(sameBits(buffer.getSample(0, i), expected)) << "sample " << offset + i;
-            }
-            else
-            {
-                float l = signalAt(offset + i, 0);
-                float r = signalAt(offset + i, 1);
-                ref.stereo(l, r);
-                ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << "left sample " << offset + i;
-                ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << "right sample " << offset + i;
-            }
-        }
-        ASSERT_TRUE(sameBits(p.meterFollower.value.load(), ref.meter.value.load()));
+        expectSameSamples(buffer, expected, offset);
+        ASSERT_TRUE(sameBits(p.meterFollower.value.load(), loop.meterValue));
         offset += 256;
     }
 
@@ -198,21 +165,18 @@ TEST(AudioPathLayout, ASurplusOutputChannelIsClearedAndSeenAsSilentRightInput)
     ref.setRate(44100.0f);
 
     juce::AudioBuffer<float> buffer(2, 128);
+    juce::AudioBuffer<float> expected(2, 128);
     for (int i = 0; i < 128; ++i)
     {
         buffer.setSample(0, i, signalAt(i, 0));
         buffer.setSample(1, i, 0.9f); // left-over data in the surplus channel
+        expected.setSample(0, i, signalAt(i, 0));
+        expected.setSample(1, i, 0.0f);
     }
     process(p, buffer);
+    ref.loop().process(expected);
 
-    for (int i = 0; i < 128; ++i)
-    {
-        float l = signalAt(i, 0);
-        float r = 0.0f;
-        ref.stereo(l, r);
-        ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << i;
-        ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << i;
-    }
+    expectSameSamples(buffer, expected, 0);
 }
 
 TEST(AudioPathLayout, ABufferWithoutChannelsOrSamplesIsLeftAlone)
@@ -281,18 +245,13 @@ TEST(SampleRateTracking, ASameRateIsNotSetUpAgainAndANewOneIsBeforeItsFirstSampl
 
     p.setRateAndBufferSizeDetails(96000.0, 64);
     fill(buffer, 128);
+    juce::AudioBuffer<float> expected(buffer);
     process(p, buffer);
     EXPECT_EQ(vmsp_sampleRate.load(), 96000.0f);
     EXPECT_EQ(p.lastSampleRate, 96000.0);
 
-    for (int i = 0; i < 64; ++i)
-    {
-        float l = signalAt(128 + i, 0);
-        float r = signalAt(128 + i, 1);
-        ref.stereo(l, r);
-        ASSERT_TRUE(sameBits(buffer.getSample(0, i), l)) << i;
-        ASSERT_TRUE(sameBits(buffer.getSample(1, i), r)) << i;
-    }
+    ref.loop().process(expected);
+    expectSameSamples(buffer, expected, 128);
 }
 
 TEST(SampleRateTracking, ARateThatIsNotANumberCountsAsNewOnEveryBlock)
@@ -327,9 +286,10 @@ TEST(ParameterTiming, AChangeReachesTheBlocksBeforeTheNextBlocksFirstSample)
     ref.mix.setTarget(0.5f);
 
     fill(buffer, 64);
+    juce::AudioBuffer<float> expected(buffer);
     process(p, buffer);
-    for (int i = 0; i < 64; ++i)
-        ASSERT_TRUE(sameBits(buffer.getSample(0, i), ref.mono(signalAt(64 + i, 0)))) << i;
+    ref.loop().process(expected);
+    expectSameSamples(buffer, expected, 64);
 }
 
 //==============================================================================
@@ -350,12 +310,15 @@ TEST_P(GainReductionMeter, IsTheReductionAsAFractionOfTwentyDecibels)
     EXPECT_EQ(p.getGainReductionMeter(), GetParam().meter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, GainReductionMeter,
-                         ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f },
-                                           MeterCase { -20.0f, 1.0f }, MeterCase { -45.0f, 1.0f },
-                                           MeterCase { -5.0f, 0.25f }),
-                         [](const ::testing::TestParamInfo<MeterCase>& info)
-                         { return numberName(info.param.followerDb) + "dB"; });
+INSTANTIATE_TEST_SUITE_P(
+    Values, GainReductionMeter,
+    ::testing::Values(MeterCase { 0.0f, 0.0f }, MeterCase { -10.0f, 0.5f }, MeterCase { -20.0f, 1.0f },
+                      MeterCase { -45.0f, 1.0f }, MeterCase { -5.0f, 0.25f },
+                      // Not a number: no reduction, as the editor's needle shows it.
+                      MeterCase { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                      MeterCase { -std::numeric_limits<float>::infinity(), 1.0f },
+                      MeterCase { std::numeric_limits<float>::infinity(), 1.0f }, MeterCase { 10.0f, 0.5f }),
+    [](const ::testing::TestParamInfo<MeterCase>& info) { return numberName(info.param.followerDb) + "dB"; });
 
 TEST(GainReductionMeterFollows, FullMixFollowsTheWholeReductionAndHalfMixAboutHalf)
 {
