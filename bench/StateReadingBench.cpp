@@ -12,6 +12,7 @@
 // well under 20 ms there. Run with --benchmark_repetitions=5
 // --benchmark_report_aggregates_only=true for medians.
 
+#include "AlternateTiming.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "XmlShapes.h"
 
@@ -138,7 +139,6 @@ void ReadShapeAtLimitVsNormal(benchmark::State& state, Entrance entrance, Encodi
 
     double shapeSeconds = 0.0;
     double normalSeconds = 0.0;
-    bool shapeFirst = true;
 
     auto timeShape = [&]
     {
@@ -158,25 +158,7 @@ void ReadShapeAtLimitVsNormal(benchmark::State& state, Entrance entrance, Encodi
         return (threadSeconds() - start) / normalReadsPerIteration;
     };
 
-    for (auto _ : state)
-    {
-        double s = 0.0;
-        double n = 0.0;
-        if (shapeFirst)
-        {
-            s = timeShape();
-            n = timeNormal();
-        }
-        else
-        {
-            n = timeNormal();
-            s = timeShape();
-        }
-        shapeFirst = !shapeFirst;
-        state.SetIterationTime(s);
-        shapeSeconds += s;
-        normalSeconds += n;
-    }
+    stonemarch::timeAlternately(state, timeShape, timeNormal, shapeSeconds, normalSeconds);
 
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["ratio"] = shapeSeconds / normalSeconds;

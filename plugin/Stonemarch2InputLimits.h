@@ -14,7 +14,8 @@
 // references, distinct attribute names, properties), would keep a host's
 // message thread busy: the slowest XML shapes known (bench/XmlShapes.h), at
 // each limit, are read in a few milliseconds, up to a few thousand times as
-// long as a normal input (bench/StateReadingBench.cpp measures them).
+// long as a normal input (bench/StateReadingBench.cpp measures them; the
+// VST3 entrances' slowest shapes, bench/HostedStateBench.cpp).
 // Plain header, no JUCE: the patched VST3 wrapper includes it too.
 namespace stonemarch::limits
 {
