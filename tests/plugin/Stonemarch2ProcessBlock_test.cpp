@@ -42,6 +42,17 @@ struct ReferenceChain
         mix.setTarget(p.getParameter(5));
     }
 
+    // Takes over the processor's blocks as they stand after earlier blocks:
+    // their settings and their signal state.
+    void continueFrom(const Stonemarch2AudioProcessor& p)
+    {
+        compressor = p.compressor;
+        lowPassLeft = p.lowPassLeft;
+        lowPassRight = p.lowPassRight;
+        mix = p.mixSmoother;
+        meter.value.store(p.meterFollower.value.load());
+    }
+
     void setRate(float rate)
     {
         meter.updateCoefficientsForRate(rate);
@@ -236,11 +247,7 @@ TEST(SampleRateTracking, ASameRateIsNotSetUpAgainAndANewOneIsBeforeItsFirstSampl
     EXPECT_EQ(vmsp_sampleRate.load(), 22050.0f);
 
     ReferenceChain ref(p);
-    ref.compressor = p.compressor;
-    ref.lowPassLeft = p.lowPassLeft;
-    ref.lowPassRight = p.lowPassRight;
-    ref.mix = p.mixSmoother;
-    ref.meter.value.store(p.meterFollower.value.load());
+    ref.continueFrom(p);
     ref.setRate(96000.0f);
 
     p.setRateAndBufferSizeDetails(96000.0, 64);
@@ -274,10 +281,7 @@ TEST(ParameterTiming, AChangeReachesTheBlocksBeforeTheNextBlocksFirstSample)
     process(p, buffer);
 
     ReferenceChain ref(p);
-    ref.compressor = p.compressor;
-    ref.lowPassLeft = p.lowPassLeft;
-    ref.mix = p.mixSmoother;
-    ref.meter.value.store(p.meterFollower.value.load());
+    ref.continueFrom(p);
     ref.setRate(44100.0f);
 
     p.setParameter(3, 0.8f);
