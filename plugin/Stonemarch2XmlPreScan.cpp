@@ -188,8 +188,12 @@ public:
             if (!readStartTag(opensElement))
                 return false;
 
-            if (opensElement && ++depth > maxXmlElementDepth)
+            // The element sits one level below those open around it, even
+            // when it is empty ("<a/>") and opens nothing.
+            if (depth + 1 > maxXmlElementDepth)
                 return false;
+            if (opensElement)
+                ++depth;
         }
 
         return true;

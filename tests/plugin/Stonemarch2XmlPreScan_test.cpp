@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase { "NestedFortyThousandDeep", "<Root><0>" + nested(40000, "0.5") + "</0></Root>" },
         TextCase { "NestedFortyThousandDeepUnclosed", "<Root><0>" + repeated("<a>", 40000) },
         TextCase { "NestedOneLevelTooDeep", "<Root>" + nested(stonemarch::maxXmlElementDepth, "0.5") + "</Root>" },
+        // An empty element is a level of its own in the parsed tree.
+        TextCase { "EmptyElementOneLevelTooDeep",
+                   "<Root>" + nested(stonemarch::maxXmlElementDepth - 1, "<e/>") + "</Root>" },
         // References cut short: the parser steps past the end of the text.
         TextCase { "HexReferenceCutShortAtTheEnd", "<1>&#x" },
         TextCase { "HexReferenceBeforeAZeroByte", std::string("<Root><0>&#X03\0</0></Root>", 26) },
@@ -132,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "SM2PresetFile", "2.0.1" },
         AcceptedCase { "NestedToTheLimit", "<Root>" + nested(stonemarch::maxXmlElementDepth - 1, "0.5") + "</Root>",
                        "Root", "0.5" },
+        AcceptedCase { "EmptyElementAtTheLimit",
+                       "<Root>" + nested(stonemarch::maxXmlElementDepth - 2, "<e/>0.5") + "</Root>", "Root", "0.5" },
         // JUCE's writer escapes each surrogate of a name read from a UTF-16
         // file on its own; its reader turns them back into the same
         // characters, which are then written as the same references again.
