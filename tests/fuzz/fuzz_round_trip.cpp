@@ -14,6 +14,7 @@
 
 #include "FuzzScratchFolder.h"
 #include "Stonemarch2AudioProcessor.h"
+#include "../helpers/FloatBits.h"
 #include "Stonemarch2InputLimits.h"
 
 #include <charconv>
@@ -32,13 +33,6 @@ constexpr int numParameters = Stonemarch2AudioProcessor::numParameters;
 [[noreturn]] void fail(const char* what)
 {
     fuzzscratch::fail("fuzz_round_trip", what);
-}
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // Reads the input front to back; zeros once it is used up.
@@ -73,9 +67,7 @@ float valueFrom(std::uint32_t bits)
     const std::uint32_t pattern = (bits & 0x7fffffffu) % (bitsOf(1.0f) + 1u);
     if (pattern == 0 && (bits & 0x80000000u) != 0)
         return -0.0f;
-    float value;
-    std::memcpy(&value, &pattern, sizeof value);
-    return value;
+    return fromBits(pattern);
 }
 
 // One character per step, of a kind the first byte chooses.
