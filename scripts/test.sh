@@ -108,6 +108,14 @@ for i in "${!fuzz_pids[@]}"; do
     else
         echo "-- $target FAILED:"
         tail -n 60 "$fuzz_scratch/$target.log"
+        # The scratch folder goes with this run: the input that failed is
+        # printed, so that the log alone reproduces it (base64 -d > input).
+        for artifact in "$fuzz_scratch/$target"/crash-* "$fuzz_scratch/$target"/timeout-* \
+            "$fuzz_scratch/$target"/leak-* "$fuzz_scratch/$target"/oom-*; do
+            [ -f "$artifact" ] || continue
+            echo "-- $(basename "$artifact"), base64:"
+            base64 "$artifact"
+        done
         fuzz_failed=1
     fi
 done
