@@ -2,9 +2,11 @@
 # Installs everything Stonemarch2 needs to build and test on Debian 12.
 # Both README commands call this first, so a missing package shows up here.
 #
-# As root it updates the package lists and installs on every run. A normal
-# user needs no sudo when everything is installed already; when something is
-# missing it asks sudo, and without sudo says in one line what to run as root.
+# It asks dpkg-query and the locale list first and installs only what is
+# missing: with everything in place it calls neither apt-get nor sudo, as
+# root too, so it needs no package registry then. A normal user with
+# something missing gets it through sudo when sudo lets them in without a
+# password; otherwise one line says what is missing and what to run as root.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,32 +37,38 @@ has_decimal_comma_locale() {
     locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
 }
 
-SUDO=""
+# dpkg-query names the installed ones ("ii"); it says nothing on standard
+# output about a package it does not know.
+mapfile -t missing_packages < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null |
+    awk -v wanted="${packages[*]}" '
+        $2 == "ii" { installed[$1] = 1 }
+        END { n = split(wanted, names, " "); for (i = 1; i <= n; i++) if (!(names[i] in installed)) print names[i] }')
+missing=("${missing_packages[@]}")
+if ! has_decimal_comma_locale; then
+    missing+=("the de_DE.UTF-8 locale")
+fi
+if [ "${#missing[@]}" -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-    # dpkg-query names the installed ones ("ii"); it says nothing on
-    # standard output about a package it does not know.
-    mapfile -t missing < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null |
-        awk -v wanted="${packages[*]}" '
-            $2 == "ii" { installed[$1] = 1 }
-            END { n = split(wanted, names, " "); for (i = 1; i <= n; i++) if (!(names[i] in installed)) print names[i] }')
-    if ! has_decimal_comma_locale; then
-        missing+=("the de_DE.UTF-8 locale")
-    fi
-    if [ "${#missing[@]}" -eq 0 ]; then
-        exit 0
-    fi
-    if ! command -v sudo >/dev/null; then
-        echo "Missing: ${missing[*]}; there is no sudo here: as root, run: bash $(printf '%q' "$here/install-deps.sh")" >&2
+    # sudo is asked without a prompt: a user it refuses (or would ask for a
+    # password) gets the same one line as a machine without sudo.
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
+        echo "Missing: ${missing[*]}; there is no sudo without a password here: as root, run: bash $(printf '%q' "$here/install-deps.sh")" >&2
         exit 1
     fi
-    SUDO="sudo"
+    SUDO=(sudo -n)
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update
-$SUDO apt-get install -y --no-install-recommends "${packages[@]}"
+if [ "${#missing_packages[@]}" -ne 0 ]; then
+    "${SUDO[@]}" apt-get update
+    "${SUDO[@]}" apt-get install -y --no-install-recommends "${missing_packages[@]}"
+fi
 
-# A locale with a decimal comma for the value-text tests (no-op when it exists).
+# A locale with a decimal comma for the value-text tests.
 if ! has_decimal_comma_locale; then
-    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    "${SUDO[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

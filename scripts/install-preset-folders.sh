@@ -32,6 +32,13 @@
 #     giving root the folder would not give root what lies below it. Only a
 #     User folder of one user is taken over, since earlier installs made it
 #     so on purpose.
+#   - Everything inside Factory, at any depth, must belong to Factory's owner
+#     and be writable by nobody else, since every user loads it as factory
+#     presets. Anything else is refused with a message naming it, once
+#     Factory's mode is mended: what a user put there while Factory was
+#     writable by others, or the shared User folder with their presets moved
+#     onto Factory, stays theirs and is not taken over. The walk follows no
+#     link.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -47,7 +54,7 @@ presets="$base/Audio Velmora/SM2/Presets"
 read -r -d '' walk_preset_folders <<'PERL' || true
 use strict;
 use warnings;
-use Fcntl qw(O_RDONLY O_DIRECTORY O_NOFOLLOW S_IMODE S_ISLNK);
+use Fcntl qw(O_RDONLY O_DIRECTORY O_NOFOLLOW S_IMODE S_ISDIR S_ISLNK);
 
 my ($action, $base) = @ARGV;
 my $me = $>;
@@ -171,14 +178,48 @@ sub preset_folder {
     return $folder;
 }
 
+# In "check" this needs root, whose run then refuses; otherwise refused.
+sub refuse_or_needs_root {
+    needs_root() if $action eq 'check';
+    refuse($_[0]);
+}
+
+# Refuses anything inside the open folder $dir (Factory, then each folder in
+# it) that is not its owner's alone. $dir can be written by its owner alone,
+# so nothing in it is swapped during the walk; a folder inside is opened only
+# once it has passed, relative to $dir and never through a link.
+sub check_factory_content {
+    my ($dir, $path) = @_;
+    opendir(my $list, entry($dir, '.')) or refuse_or_needs_root("cannot read $path: $!");
+    my @names = sort grep { $_ ne '.' && $_ ne '..' } readdir $list;
+    closedir $list;
+    for my $name (@names) {
+        my $inside = "$path/$name";
+        my ($mode, $uid) = (lstat entry($dir, $name))[2, 4];
+        refuse("cannot read $inside: $!") unless defined $mode;
+        refuse_or_needs_root("$inside is in Factory and belongs to " . user_name($uid)
+                . ", who can change it: refused; remove it or give it to " . user_name($owner)
+                . ", then run this again")
+            if $uid != $owner;
+        next if S_ISLNK($mode);
+        refuse_or_needs_root("$inside is in Factory and can be written by others than its owner: refused;"
+                . " remove it or make it writable by its owner alone, then run this again")
+            if $mode & 022;
+        next unless S_ISDIR($mode);
+        my $folder = open_below($dir, $name) or refuse_or_needs_root("cannot open $inside: $!");
+        check_factory_content($folder, $inside);
+    }
+}
+
 my $folder = $folders[-1];
 my $path = $paths[-1];
 for my $name ('Audio Velmora', 'SM2', 'Presets') {
     $path .= "/$name";
     $folder = preset_folder($folder, $name, $path, 0755);
 }
-preset_folder($folder, 'Factory', "$path/Factory", 0755);
+my $factory = preset_folder($folder, 'Factory', "$path/Factory", 0755);
 preset_folder($folder, 'User', "$path/User", 01777);
+check_factory_content($factory, "$path/Factory");
 PERL
 
 # A normal user makes the folders in a base folder of their own; anywhere
@@ -192,16 +233,18 @@ fi
 status=0
 perl -e "$walk_preset_folders" "$action" "$base" || status=$?
 if [ "$status" -eq 3 ]; then
-    if ! command -v sudo >/dev/null; then
+    # sudo is asked without a prompt: a user it refuses (or would ask for a
+    # password) gets the same one line as a machine without sudo.
+    if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
         command="bash $(printf '%q' "$here/install-preset-folders.sh")"
         if [ -n "${STONEMARCH_PRESET_BASE:-}" ]; then
             command="STONEMARCH_PRESET_BASE=$(printf '%q' "$base") $command"
         fi
-        echo "The preset folders under $base need root and there is no sudo here: as root, run: $command" >&2
+        echo "The preset folders under $base need root and there is no sudo without a password here: as root, run: $command" >&2
         exit 1
     fi
     status=0
-    sudo perl -e "$walk_preset_folders" make "$base" || status=$?
+    sudo -n perl -e "$walk_preset_folders" make "$base" || status=$?
 fi
 if [ "$status" -ne 0 ]; then
     exit "$status"

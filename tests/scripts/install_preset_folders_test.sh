@@ -6,7 +6,8 @@
 # ("nobody" and "daemon") who both install and save presets, an install by an
 # earlier version whose User folder belonged to one user, folders and
 # symbolic links a user planted on the path (refused, and nothing changed
-# through them), and a normal user without sudo.
+# through them), things of a user inside Factory (refused, and named), and a
+# normal user without sudo or whom sudo refuses.
 set -euo pipefail
 
 source "$(dirname "$0")/script_test_helpers.sh"
@@ -111,8 +112,13 @@ for pair in "nobody daemon" "daemon nobody"; do
     as "$user" mv "$theirs" "$presets/User/taken.vmpreset" 2>/dev/null && fail "$user can rename the preset of $other"
     as "$user" sh -c 'echo x >>"$1"' sh "$theirs" 2>/dev/null && fail "$user can write into the preset of $other"
 done
+# Factory presets of root's, in a sub-folder too, are what Factory is for.
+mkdir "$presets/Factory/Drums"
+echo factory >"$presets/Factory/Drums/Kick.vmpreset"
 install "$base" SUDO_USER=nobody >/dev/null || fail "a third run failed"
 check_folders "$base" root
+[ "$(describe "$presets/Factory/Drums/Kick.vmpreset")" = "$(printf 'root 644\nfactory')" ] ||
+    fail "a factory preset changed: $(describe "$presets/Factory/Drums/Kick.vmpreset")"
 for user in nobody daemon; do
     [ "$(describe "$presets/User/$user.vmpreset")" = "$(printf '%s 644\n%s' "$user" "$user")" ] ||
         fail "the preset of $user changed: $(describe "$presets/User/$user.vmpreset")"
@@ -140,8 +146,10 @@ as daemon rm -f "$presets/User/Old.vmpreset" 2>/dev/null && fail "daemon can del
 
 # Folders and links a user planted. Each setup makes a base folder and names
 # the root folder (or planted folder) that must keep its owner, mode and
-# content; the script must refuse with a message.
+# content; the script must refuse with a message, which names what it
+# refuses where the setup says so.
 target="" # set by each setup
+named=""  # set by some setups
 planted_target() {
     target="$work/$1-target"
     mkdir -m 700 "$target"
@@ -188,6 +196,48 @@ setup_base_link_in_a_folder_of_a_user() {
     as nobody ln -s "$target" "$2/home/opt"
     base="$2/home/opt"
 }
+# Inside Factory, which every user loads: what a user put there while it
+# was writable by all, things of a user deeper down, and the shared User
+# folder moved onto Factory through a Presets folder writable by its group.
+setup_folder_of_a_user_in_factory_writable_by_all() {
+    install "$2" >/dev/null
+    chmod 777 "$2/Audio Velmora/SM2/Presets/Factory"
+    as nobody mkdir "$2/Audio Velmora/SM2/Presets/Factory/Mine"
+    save_as nobody "$2/Audio Velmora/SM2/Presets/Factory/Mine/Trap.vmpreset" trap
+    target="$2/Audio Velmora/SM2/Presets/Factory/Mine"
+    named="Factory/Mine is in Factory and belongs to nobody"
+}
+setup_link_of_a_user_in_factory_writable_by_all() {
+    planted_target "$1"
+    install "$2" >/dev/null
+    chmod 777 "$2/Audio Velmora/SM2/Presets/Factory"
+    as nobody ln -s "$target" "$2/Audio Velmora/SM2/Presets/Factory/Link"
+    named="Factory/Link is in Factory and belongs to nobody"
+}
+setup_preset_of_a_user_deep_in_factory() {
+    install "$2" >/dev/null
+    mkdir -p "$2/Audio Velmora/SM2/Presets/Factory/Bank/Drums"
+    echo kick >"$2/Audio Velmora/SM2/Presets/Factory/Bank/Drums/Kick.vmpreset"
+    chown nobody: "$2/Audio Velmora/SM2/Presets/Factory/Bank/Drums/Kick.vmpreset"
+    target="$2/Audio Velmora/SM2/Presets/Factory/Bank/Drums/Kick.vmpreset"
+    named="Factory/Bank/Drums/Kick.vmpreset is in Factory and belongs to nobody"
+}
+setup_user_folder_moved_onto_factory() {
+    install "$2" >/dev/null
+    local presets="$2/Audio Velmora/SM2/Presets"
+    chgrp nogroup "$presets"
+    chmod 775 "$presets"
+    save_as nobody "$presets/User/Mine.vmpreset" mine
+    as nobody mv -T "$presets/User" "$presets/Factory"
+    target="$presets/Factory/Mine.vmpreset"
+    named="Factory/Mine.vmpreset is in Factory and belongs to nobody"
+}
+setup_folder_writable_by_all_in_factory() {
+    install "$2" >/dev/null
+    mkdir -m 1777 "$2/Audio Velmora/SM2/Presets/Factory/Shared"
+    target="$2/Audio Velmora/SM2/Presets/Factory/Shared"
+    named="Factory/Shared is in Factory and can be written by others than its owner"
+}
 setup_base_writable_by_all() {
     chmod 777 "$2"
     target="$2"
@@ -200,26 +250,33 @@ setup_base_through_a_link_of_a_user() {
 }
 for case in user_link_in_presets_of_a_user sm2_link_in_a_folder_of_a_user user_link_in_presets_of_root \
     maker_link_in_the_base factory_of_a_user base_in_a_folder_of_a_user base_link_in_a_folder_of_a_user \
-    base_through_a_link_of_a_user base_writable_by_all; do
+    base_through_a_link_of_a_user base_writable_by_all folder_of_a_user_in_factory_writable_by_all \
+    link_of_a_user_in_factory_writable_by_all preset_of_a_user_deep_in_factory user_folder_moved_onto_factory \
+    folder_writable_by_all_in_factory; do
     base="$(new_base "$case")"
+    named=""
     "setup_$case" "$case" "$base"
     before="$(describe "$target")"
     status=0
     install "$base" SUDO_USER=nobody >/dev/null 2>"$work/$case.err" || status=$?
     [ "$status" -ne 0 ] || fail "$case: the script did not refuse"
     one_line "$work/$case.err" "refused" || fail "$case: no one-line refusal: $(cat "$work/$case.err")"
+    [ -z "$named" ] || grep -qF -- "$named" "$work/$case.err" ||
+        fail "$case: the refusal does not say \"$named\": $(cat "$work/$case.err")"
     [ "$(describe "$target")" = "$before" ] || fail "$case: $target changed: $(describe "$target")"
 done
 
-# A normal user without sudo: nothing to do when the folders are in place;
-# otherwise one line that says what to run as root, and nothing changed.
+# A normal user without sudo, or whom sudo refuses: nothing to do when the
+# folders are in place; otherwise (folders missing, a User folder of another
+# user, a preset of another user in Factory) one line that says what to run
+# as root, and nothing changed.
 plain_user_install() {
-    as nobody env PATH="$no_sudo" STONEMARCH_PRESET_BASE="$1" bash "$script"
+    as nobody env PATH="$1" STONEMARCH_PRESET_BASE="$2" bash "$script"
 }
 base="$(new_base in_place)"
 install "$base" >/dev/null
 before="$(ls -lR "$base")"
-plain_user_install "$base" >/dev/null 2>"$work/in_place.err" || fail "a normal user fails on folders in place"
+plain_user_install "$no_sudo" "$base" >/dev/null 2>"$work/in_place.err" || fail "a normal user fails on folders in place"
 [ -s "$work/in_place.err" ] && fail "a normal user gets a message on folders in place: $(cat "$work/in_place.err")"
 [ "$(ls -lR "$base")" = "$before" ] || fail "a normal user's run changed folders in place"
 plain_setup_missing() {
@@ -230,14 +287,24 @@ plain_setup_earlier() {
     chown daemon: "$1/Audio Velmora/SM2/Presets/User"
     chmod 755 "$1/Audio Velmora/SM2/Presets/User"
 }
-for case in missing earlier; do
-    base="$(new_base "plain_$case")"
-    "plain_setup_$case" "$base"
-    before="$(ls -lR "$base")"
-    plain_user_install "$base" >/dev/null 2>"$work/plain_$case.err" && fail "$case: a normal user without sudo succeeded"
-    one_line "$work/plain_$case.err" "as root, run: .*install-preset-folders.sh" ||
-        fail "$case: no one-line message for a normal user without sudo: $(cat "$work/plain_$case.err")"
-    [ "$(ls -lR "$base")" = "$before" ] || fail "$case: a normal user's run without sudo changed the folders"
+plain_setup_factory_preset_of_another_user() {
+    install "$1" >/dev/null
+    echo trap >"$1/Audio Velmora/SM2/Presets/Factory/Trap.vmpreset"
+    chown daemon: "$1/Audio Velmora/SM2/Presets/Factory/Trap.vmpreset"
+}
+# <sudo: none or refuses> <PATH>
+for sudo_path in "none $no_sudo" "refuses $refusing_sudo:$no_sudo"; do
+    read -r sudo path <<<"$sudo_path"
+    for setup in missing earlier factory_preset_of_another_user; do
+        case="plain_${setup}_sudo_$sudo"
+        base="$(new_base "$case")"
+        "plain_setup_$setup" "$base"
+        before="$(ls -lR "$base")"
+        plain_user_install "$path" "$base" >/dev/null 2>"$work/$case.err" && fail "$case: a normal user succeeded"
+        one_line "$work/$case.err" "^The preset folders under .* need root .*: as root, run: .*install-preset-folders.sh$" ||
+            fail "$case: no one-line message for a normal user: $(cat "$work/$case.err")"
+        [ "$(ls -lR "$base")" = "$before" ] || fail "$case: a normal user's run changed the folders"
+    done
 done
 
 finish "preset folders"

@@ -31,6 +31,15 @@ make_path_without_sudo() {
     rm -f "$1/sudo"
 }
 
+# make_refusing_sudo <folder>: puts a sudo into the folder that lets nobody
+# in, the way the real one answers a user without sudo rights (or one who
+# would need a password) when asked without a prompt.
+make_refusing_sudo() {
+    mkdir -p "$1"
+    printf '#!/bin/sh\necho "sudo: a password is required" >&2\nexit 1\n' >"$1/sudo"
+    chmod 755 "$1/sudo"
+}
+
 # as_normal_user <command...>: runs the command as the user "nobody" when the
 # test runs as root, and as the test's own user otherwise.
 as_normal_user() {
@@ -47,11 +56,14 @@ one_line() {
 }
 
 # Every test gets $work, a temporary folder that every user can reach (as
-# they reach /opt) and that goes when the test ends, and $no_sudo, a folder
-# of programs for a PATH without sudo.
+# they reach /opt) and that goes when the test ends; $no_sudo, a folder of
+# programs for a PATH without sudo; and $refusing_sudo, a folder to put
+# before it for a sudo that refuses.
 umask 022
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 no_sudo="$work/no-sudo-bin"
 make_path_without_sudo "$no_sudo"
+refusing_sudo="$work/refusing-sudo-bin"
+make_refusing_sudo "$refusing_sudo"
