@@ -167,11 +167,22 @@ enum class NewFileResult
     failed
 };
 
-// Creates file, which must not exist yet, and writes the bytes into it (mode
-// 0644 less the umask). nameTaken when anything of that name exists, a
-// symbolic link included, which is never followed: in a folder that other
-// users can write, such a link could lead the write into one of the saving
-// user's own files. failed when the file cannot be made or the bytes cannot
-// all be written; nothing is left behind then.
-NewFileResult writeNewFile(const juce::File& file, const void* data, size_t numBytes);
+// Creates the file name in folder (an open descriptor of a folder; name is
+// taken relative to it), where nothing of that name may exist yet, writes the
+// bytes into it (mode 0644 less the umask) and closes it. nameTaken when
+// anything of that name exists, a symbolic link included, which is never
+// followed: in a folder that other users can write, such a link could lead
+// the write into one of the saving user's own files. failed when the file
+// cannot be made or the bytes cannot all be written; the file made is then
+// removed again, unless something else has taken its name meanwhile.
+//
+// On written, held is a second descriptor of the new file, which the
+// caller closes once it is done with the name (see removeCreatedFile): while
+// it is open, no other file can take the new file's identity.
+NewFileResult writeNewFile(int folder, const char* name, const void* data, size_t numBytes, int& held);
+
+// Removes name from folder while it still is the file that held (an open
+// descriptor) refers to: one plain unlink, never of a folder, never through
+// a link. Whatever else stands there, someone else put there, and it stays.
+void removeCreatedFile(int folder, const char* name, int held);
 } // namespace stonemarch

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,39 @@ std::unique_ptr<juce::XmlElement> parsePresetDocument(const juce::String& text)
     juce::XmlDocument document(text);
     return document.getDocumentElement();
 }
+
+// A name for a save's temporary file: ".presetsave_", 16 hex digits, ".tmp".
+// The digits are 64 bits from the kernel's random source, so that another
+// user who has seen earlier names cannot tell the next ones and take them
+// first. Hidden and not ending in ".vmpreset", the preset menu never lists
+// it; its length does not depend on the preset's name, so any name the
+// destination can take leaves room for it. False when the kernel gives no
+// random bytes.
+bool makeTemporaryName(std::string& name)
+{
+    unsigned char bytes[8];
+    size_t done = 0;
+    while (done < sizeof(bytes))
+    {
+        const ssize_t n = ::getrandom(bytes + done, sizeof(bytes) - done, 0);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+
+    const char* const digits = "0123456789abcdef";
+    name = ".presetsave_";
+    for (const unsigned char b : bytes)
+    {
+        name += digits[b >> 4];
+        name += digits[b & 0x0f];
+    }
+    name += ".tmp";
+    return true;
+}
 } // namespace
 
 void Stonemarch2AudioProcessor::writePresetAttributes(juce::XmlElement& element)
@@ -143,33 +177,53 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
     // Written to a temporary file beside the destination and moved over it,
     // so that an existing preset is replaced whole or not at all.
     //
+    // The user folder is shared by every user of the machine, and another
+    // user may act on any name in it at any moment. So the save opens the
+    // destination's folder once and takes every name relative to it; makes
+    // its temporary file only where no file or link of that name exists yet
+    // (see writeNewFile), under a name nobody can foresee (a name that is
+    // taken is replaced by another one); and never acts on the temporary name
+    // again once the file has been moved away from it: whatever stands there
+    // then is someone else's. A move that fails removes the file only while
+    // the name still holds it (see removeCreatedFile). O_PATH: the *at calls
+    // need no more than leave to search the folder, as a save by path did.
+    //
     // A save killed half-way (by the file-size limit signal, say) leaves the
-    // temporary file behind. Its name is hidden and does not end in
-    // ".vmpreset", so the preset menu never lists it; its length does not
-    // depend on the preset's name, so any name the destination can take
-    // leaves room for it. The user folder is shared by every user of the
-    // machine, so the temporary file is made only where no file or link of
-    // that name exists yet (see writeNewFile); a name that is taken is
-    // replaced by another random one.
-    const juce::File folder = destination.getParentDirectory();
+    // temporary file behind, which the preset menu never lists.
+    const juce::String folderPath = destination.getParentDirectory().getFullPathName();
+    int folder = -1;
+    do
+        folder = ::open(folderPath.toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (folder < 0 && errno == EINTR);
+    if (folder < 0)
+        return false;
+
+    const std::string fileName = destination.getFileName().toStdString();
+    bool saved = false;
     constexpr int attempts = 4;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
-        const juce::File temporaryFile = folder.getChildFile(
-            ".presetsave_" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()) + ".tmp");
+        std::string temporaryName;
+        if (!makeTemporaryName(temporaryName))
+            break;
 
-        const auto written = stonemarch::writeNewFile(temporaryFile, text.getData(), text.getDataSize());
+        int held = -1;
+        const auto written =
+            stonemarch::writeNewFile(folder, temporaryName.c_str(), text.getData(), text.getDataSize(), held);
         if (written == stonemarch::NewFileResult::nameTaken)
             continue;
         if (written != stonemarch::NewFileResult::written)
-            return false;
+            break;
 
-        // Removes the temporary file again unless it has been moved.
-        juce::TemporaryFile temporary(destination, temporaryFile);
-        return temporary.overwriteTargetFileWithTemporary();
+        saved = ::renameat(folder, temporaryName.c_str(), folder, fileName.c_str()) == 0;
+        if (!saved)
+            stonemarch::removeCreatedFile(folder, temporaryName.c_str(), held);
+        ::close(held);
+        break;
     }
 
-    return false;
+    ::close(folder);
+    return saved;
 }
 
 void Stonemarch2AudioProcessor::loadPresetFile(juce::File source)
@@ -239,17 +293,14 @@ void Stonemarch2AudioProcessor::applyPresetXml(const juce::XmlElement& element)
     parametersChanged.store(true, std::memory_order_relaxed);
 }
 
-stonemarch::NewFileResult stonemarch::writeNewFile(const juce::File& file, const void* data, size_t numBytes)
+stonemarch::NewFileResult stonemarch::writeNewFile(int folder, const char* name, const void* data, size_t numBytes,
+                                                   int& held)
 {
-    const juce::String path = file.getFullPathName();
-    if (path.isEmpty())
-        return NewFileResult::failed;
-
     // O_EXCL with O_CREAT fails on any existing name, a link included, and
     // never follows a link; O_NOFOLLOW says the same for older kernels' sake.
     int fd = -1;
     do
-        fd = ::open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno == EEXIST ? NewFileResult::nameTaken : NewFileResult::failed;
@@ -273,16 +324,44 @@ stonemarch::NewFileResult stonemarch::writeNewFile(const juce::File& file, const
         }
     }
 
-    if (::close(fd) != 0)
-        failed = true;
-
-    if (failed)
+    // The second descriptor outlives the close, which reports the write's
+    // last errors (on a network file system, say).
+    const int second = failed ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (second < 0)
     {
-        ::unlink(path.toRawUTF8());
+        removeCreatedFile(folder, name, fd);
+        ::close(fd);
         return NewFileResult::failed;
     }
 
+    if (::close(fd) != 0)
+    {
+        removeCreatedFile(folder, name, second);
+        ::close(second);
+        return NewFileResult::failed;
+    }
+
+    held = second;
     return NewFileResult::written;
+}
+
+void stonemarch::removeCreatedFile(int folder, const char* name, int held)
+{
+    // The identity is compared while held keeps the file open, so its inode
+    // cannot have been freed and given to a file someone else made. (Where
+    // others may rename in the folder, the name can still change between the
+    // check and the unlink; in the sticky user folder only the file's owner
+    // and root can.)
+    struct stat created
+    {
+    };
+    struct stat named
+    {
+    };
+    if (::fstat(held, &created) != 0 || ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (named.st_dev == created.st_dev && named.st_ino == created.st_ino)
+        ::unlinkat(folder, name, 0);
 }
 
 namespace

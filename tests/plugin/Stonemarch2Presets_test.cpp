@@ -23,6 +23,10 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace
@@ -159,6 +163,23 @@ TEST_P(FailedWrite, LeavesAnExistingPresetUntouched)
 INSTANTIATE_TEST_SUITE_P(FileSizeLimits, FailedWrite, ::testing::Values(rlim_t { 0 }, rlim_t { 100 }),
                          NumberParamName("LimitOf", "Bytes"));
 
+namespace
+{
+// writeNewFile into folder, by name; closes the descriptor it keeps.
+stonemarch::NewFileResult writeNewFileIn(const juce::File& folder, const char* name, const void* data, size_t numBytes)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return stonemarch::NewFileResult::failed;
+    int held = -1;
+    const auto result = stonemarch::writeNewFile(fd, name, data, numBytes, held);
+    if (held >= 0)
+        ::close(held);
+    ::close(fd);
+    return result;
+}
+} // namespace
+
 // The temporary file of a save is made only under a name that nothing holds
 // yet: in the user folder, which every user of the machine can write, another
 // user could have put a link there that leads into one of the saver's files.
@@ -182,7 +203,8 @@ TEST_P(NewFileName, IsNeverWrittenThroughWhatAlreadyHoldsIt)
     GetParam().occupy(path, target);
 
     const char bytes[] = "<SM2PresetFile/>";
-    EXPECT_EQ(stonemarch::writeNewFile(path, bytes, sizeof(bytes) - 1), stonemarch::NewFileResult::nameTaken);
+    EXPECT_EQ(writeNewFileIn(folder, path.getFileName().toRawUTF8(), bytes, sizeof(bytes) - 1),
+              stonemarch::NewFileResult::nameTaken);
 
     EXPECT_EQ(target.loadFileAsString(), "the saving user's own file");
     EXPECT_FALSE(target.getSiblingFile("missing.txt").exists());
@@ -205,7 +227,7 @@ TEST_F(PresetFolder, ANewFileHoldsExactlyTheBytesOrIsNotThere)
 {
     const auto path = folder.getChildFile("new.tmp");
     const std::string bytes(3000, 'x');
-    ASSERT_EQ(stonemarch::writeNewFile(path, bytes.data(), bytes.size()), stonemarch::NewFileResult::written);
+    ASSERT_EQ(writeNewFileIn(folder, "new.tmp", bytes.data(), bytes.size()), stonemarch::NewFileResult::written);
     EXPECT_EQ(path.loadFileAsString().toStdString(), bytes);
 
     // A file-size limit stops the write short: nothing is left behind.
@@ -215,15 +237,91 @@ TEST_F(PresetFolder, ANewFileHoldsExactlyTheBytesOrIsNotThere)
     rlimit limited = old;
     limited.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const auto cut = stonemarch::writeNewFile(folder.getChildFile("cut.tmp"), bytes.data(), bytes.size());
+    const auto cut = writeNewFileIn(folder, "cut.tmp", bytes.data(), bytes.size());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(cut, stonemarch::NewFileResult::failed);
     EXPECT_FALSE(folder.getChildFile("cut.tmp").exists());
-    EXPECT_EQ(stonemarch::writeNewFile(folder.getChildFile("missing/new.tmp"), bytes.data(), bytes.size()),
-              stonemarch::NewFileResult::failed);
+    EXPECT_EQ(writeNewFileIn(folder, "missing/new.tmp", bytes.data(), bytes.size()), stonemarch::NewFileResult::failed);
 }
+
+// After a failure the file made is removed only while its name still holds
+// it: whatever else stands there now, someone else put there, a link to the
+// file made included.
+struct ReplacedNameCase
+{
+    const char* label;
+    // Puts something else at the name of the file made, or nothing.
+    std::function<void(const juce::File& made)> replace;
+    bool removed;
+};
+
+void PrintTo(const ReplacedNameCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class CreatedFileRemoval : public PresetFolder, public ::testing::WithParamInterface<ReplacedNameCase>
+{
+protected:
+    juce::StringArray names() const
+    {
+        juce::StringArray result;
+        for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            result.add(f.getFileName());
+        result.sort(false);
+        return result;
+    }
+};
+
+TEST_P(CreatedFileRemoval, RemovesTheNameOnlyWhileItHoldsTheFileMade)
+{
+    const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int held = -1;
+    ASSERT_EQ(stonemarch::writeNewFile(fd, "made.tmp", "made", 4, held), stonemarch::NewFileResult::written);
+    const auto made = folder.getChildFile("made.tmp");
+    GetParam().replace(made);
+    auto expected = names();
+    if (GetParam().removed)
+        expected.removeString("made.tmp");
+
+    stonemarch::removeCreatedFile(fd, "made.tmp", held);
+    ::close(held);
+    ::close(fd);
+
+    EXPECT_EQ(names(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CreatedFileRemoval,
+                         ::testing::Values(ReplacedNameCase { "the file made", [](const juce::File&) {}, true },
+                                           ReplacedNameCase { "another file",
+                                                              [](const juce::File& made)
+                                                              {
+                                                                  ASSERT_TRUE(made.deleteFile());
+                                                                  ASSERT_TRUE(made.replaceWithText("made"));
+                                                              },
+                                                              false },
+                                           ReplacedNameCase { "a link to the file made, moved away",
+                                                              [](const juce::File& made)
+                                                              {
+                                                                  const auto moved = made.getSiblingFile("moved.tmp");
+                                                                  ASSERT_TRUE(made.moveFileTo(moved));
+                                                                  ASSERT_TRUE(moved.createSymbolicLink(made, false));
+                                                              },
+                                                              false },
+                                           ReplacedNameCase { "a folder",
+                                                              [](const juce::File& made)
+                                                              {
+                                                                  ASSERT_TRUE(made.deleteFile());
+                                                                  ASSERT_TRUE(made.createDirectory());
+                                                              },
+                                                              false },
+                                           ReplacedNameCase {
+                                               "nothing",
+                                               [](const juce::File& made) { ASSERT_TRUE(made.deleteFile()); }, false }),
+                         LabelParamName());
 
 // A save that the file-size limit signal kills (its default action) leaves its
 // empty temporary file behind; the preset menu, which lists a folder without
