@@ -13,9 +13,9 @@
 // The menu is rebuilt on the message thread at every click of a preset
 // button: every shape must stay within tens of milliseconds.
 //
-// The folders are made once per case in a temporary folder (the million
-// hidden files take a while) and removed at exit. --benchmark_filter=Normal runs only
-// the small cases.
+// The folders are made once per case in a temporary folder and removed at
+// exit; the million hidden files take a minute or two to make and remove.
+// --benchmark_filter=/Normal/ runs only the normal case (the smoke test).
 
 #include "AlternateTiming.h"
 #include "FolderPlan.h"
