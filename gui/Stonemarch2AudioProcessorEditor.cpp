@@ -1,6 +1,7 @@
 #include "Stonemarch2AudioProcessorEditor.h"
 
 #include "LookResources.h"
+#include "PresetFolderMenu.h"
 #include "../resources/DinCondTypefaces.h"
 
 #include "../plugin/Stonemarch2AudioProcessor.h"
@@ -412,66 +413,26 @@ void Stonemarch2AudioProcessorEditor::paintPresetName(juce::Graphics& g)
     g.drawText(processor.presetName, presetNameButton.getBounds().toFloat(), juce::Justification::centred, true);
 }
 
-void Stonemarch2AudioProcessorEditor::listPresetFolder(const juce::File& folder, juce::StringArray& itemNames)
-{
-    const int whatToList = juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles;
-
-    auto addItem = [&itemNames](juce::PopupMenu& menu, const juce::String& text)
-    {
-        itemNames.add(text);
-        menu.addItem(itemNames.size(), text, true, false);
-    };
-
-    for (const auto& entry : folder.findChildFiles(whatToList, false, "*"))
-    {
-        if (entry.isDirectory())
-        {
-            // The sub-folder is looked up by its title, the name without any
-            // extension, so "Vol.2" lists the folder "Vol" if there is one.
-            const juce::String title = entry.getFileNameWithoutExtension();
-            const juce::File subFolder = folder.getChildFile(title);
-            if (!subFolder.exists())
-                continue;
-
-            juce::PopupMenu subMenu;
-            for (const auto& child : subFolder.findChildFiles(whatToList, false, "*"))
-            {
-                if (child.hasFileExtension(".vmpreset"))
-                {
-                    addItem(subMenu, child.getFileNameWithoutExtension());
-                    presetFiles.add(child);
-                }
-            }
-            presetMenu.addSubMenu(title, subMenu, true);
-        }
-        else if (entry.hasFileExtension(".vmpreset"))
-        {
-            addItem(presetMenu, entry.getFileNameWithoutExtension());
-            presetFiles.add(entry);
-        }
-    }
-}
-
 void Stonemarch2AudioProcessorEditor::rebuildPresetMenu()
 {
     presetMenu.clear();
     presetFiles.clear();
 
-    // Ids count menu items only, so a preset's id is 4 plus its index in presetFiles.
-    juce::StringArray itemNames;
-    for (const char* text : { "Copy to clipboard", "Paste from clipboard", "Save as..." })
-    {
-        itemNames.add(text);
-        presetMenu.addItem(itemNames.size(), text, true, false);
-    }
+    // Ids count menu items only: these three, then one per preset file, so a
+    // preset's id is 4 plus its index in presetFiles.
+    presetMenu.addItem(copyToClipboardItemId, "Copy to clipboard", true, false);
+    presetMenu.addItem(pasteFromClipboardItemId, "Paste from clipboard", true, false);
+    presetMenu.addItem(saveAsItemId, "Save as...", true, false);
 
+    // Each folder's listing is bounded on its own, so the factory presets are
+    // listed whatever the user folder holds.
     presetMenu.addSeparator();
     presetMenu.addSectionHeader("USER PRESETS:");
-    listPresetFolder(userPresetFolder, itemNames);
+    PresetFolderMenu::addFolder(userPresetFolder, presetMenu, presetFiles, firstPresetItemId);
 
     presetMenu.addSeparator();
     presetMenu.addSectionHeader("FACTORY PRESETS:");
-    listPresetFolder(factoryPresetFolder, itemNames);
+    PresetFolderMenu::addFolder(factoryPresetFolder, presetMenu, presetFiles, firstPresetItemId);
 }
 
 void Stonemarch2AudioProcessorEditor::showPresetName()

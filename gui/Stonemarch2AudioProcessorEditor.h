@@ -109,7 +109,6 @@ private:
     void loadNextPreset();
     void openAboutSplash();
 
-    void listPresetFolder(const juce::File& folder, juce::StringArray& itemNames);
     void loadCurrentPreset();
     void showPresetName();
 

@@ -10,7 +10,10 @@
 #include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
 
+#include "FolderPlan.h"
+#include "PresetFolderMenu.h"
 #include "SpecialFiles.h"
+#include "TemporaryFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include <map>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -870,7 +874,87 @@ TEST(EditorPresetMenu, ListsPresetFilesAndOneLevelOfSubFoldersWithContinuousIds)
     EXPECT_EQ(Access::presetNameButton(e).getButtonText(), "Snare");
 }
 
-TEST(EditorPresetMenu, NamesSubMenusByTitleAndContinuesIdsIntoTheFactoryFolder)
+// A folder given by its full path and a name read from it, joined as they are
+// (getChildFile would take a name starting with '~' as a path of its own).
+juce::File childOf(const juce::File& folder, const juce::String& name)
+{
+    return juce::File(folder.getFullPathName() + "/" + name);
+}
+
+// One preset item or the disabled last item of a listing cut short, as a line
+// of sectionLines; checks the item's id and file on the way.
+void addItemLine(const juce::PopupMenu::Item& item, const juce::File& folder, const std::string& prefix,
+                 const juce::Array<juce::File>& files, int& nextId, std::vector<std::string>& lines)
+{
+    if (!item.isEnabled && item.text == PresetFolderMenu::moreNotShownText)
+    {
+        EXPECT_EQ(item.itemID, PresetFolderMenu::moreNotShownItemId) << prefix;
+        lines.push_back(prefix + "+more");
+        return;
+    }
+    EXPECT_TRUE(item.isEnabled) << prefix << item.text;
+    EXPECT_EQ(item.itemID, nextId) << prefix << item.text;
+    EXPECT_EQ(files[item.itemID - Stonemarch2AudioProcessorEditor::firstPresetItemId],
+              childOf(folder, item.text + ".vmpreset"))
+        << "item " << prefix << item.text;
+    ++nextId;
+    lines.push_back(prefix + item.text.toStdString());
+}
+
+// What one folder's section of the preset menu shows, one line per entry in
+// menu order: "Name" for a preset item, "Title/" for a sub-menu followed by
+// "Title/Name" for each of its items, and "+more" (or "Title/+more") for the
+// disabled item that ends a listing cut short. On the way it checks that each
+// preset item has the next id, starting from nextId, and the file of its name
+// in folder or in folder's sub-folder Title, and that "+more" comes last.
+std::vector<std::string> sectionLines(Stonemarch2AudioProcessorEditor& e, const juce::String& header,
+                                      const juce::File& folder, int& nextId)
+{
+    const auto& files = Access::presetFiles(e);
+    std::vector<std::string> lines;
+    bool inSection = false;
+    bool cutShort = false;
+    for (juce::PopupMenu::MenuItemIterator it(Access::presetMenu(e)); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader || item.isSeparator)
+        {
+            if (inSection)
+                break;
+            inSection = item.isSectionHeader && item.text == header;
+            continue;
+        }
+        if (!inSection)
+            continue;
+
+        EXPECT_FALSE(cutShort) << "an entry after the last item of a listing cut short: " << item.text;
+        if (item.subMenu == nullptr)
+        {
+            addItemLine(item, folder, "", files, nextId, lines);
+            cutShort = lines.back() == "+more";
+            continue;
+        }
+
+        const std::string title = item.text.toStdString() + "/";
+        lines.push_back(title);
+        bool subMenuCutShort = false;
+        for (juce::PopupMenu::MenuItemIterator sub(*item.subMenu); sub.next();)
+        {
+            EXPECT_FALSE(subMenuCutShort) << "an entry after the last item of " << title;
+            addItemLine(sub.getItem(), childOf(folder, item.text), title, files, nextId, lines);
+            subMenuCutShort = lines.back() == title + "+more";
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(EditorPresetMenu, NamesSubMenusByTheirWholeNamesAndContinuesIdsIntoTheFactoryFolder)
 {
     EditorUnderTest t;
     auto& e = *t.editor;
@@ -879,38 +963,21 @@ TEST(EditorPresetMenu, NamesSubMenusByTitleAndContinuesIdsIntoTheFactoryFolder)
     user.getChildFile("Empty").createDirectory();
     user.getChildFile("Vol.2").createDirectory();
     writePreset(user, "Vol.2/Inside.vmpreset", 0.5f);
-    writePreset(factory, "Vol.3/Gone.vmpreset", 0.5f);
+    writePreset(factory, "Vol.3/Own.vmpreset", 0.5f);
     writePreset(factory, "Vol/Listed.vmpreset", 0.6f);
     writePreset(factory, "F.vmpreset", 0.7f);
 
     e.rebuildPresetMenu();
-    const auto entries = entriesOf(Access::presetMenu(e));
 
-    // User section: "Empty" as an empty sub-menu; "Vol.2" has no "Vol" beside it.
-    std::vector<juce::String> userSubMenus, factorySubMenus;
-    bool inFactory = false;
-    for (const auto& entry : entries)
-    {
-        if (entry.isHeader)
-            inFactory = entry.text == "FACTORY PRESETS:";
-        if (entry.isSubMenu)
-            (inFactory ? factorySubMenus : userSubMenus).push_back(entry.text);
-    }
-    EXPECT_EQ(userSubMenus, std::vector<juce::String> { "Empty" });
-    // Factory: "Vol" is listed twice, once for itself and once for "Vol.3",
-    // each time with Vol's presets.
-    EXPECT_EQ(factorySubMenus, (std::vector<juce::String> { "Vol", "Vol" }));
-
-    auto& files = Access::presetFiles(e);
-    ASSERT_EQ(files.size(), 3);
-    int listed = 0, loose = 0;
-    for (const auto& f : files)
-    {
-        listed += f.getFileName() == "Listed.vmpreset" ? 1 : 0;
-        loose += f.getFileName() == "F.vmpreset" ? 1 : 0;
-    }
-    EXPECT_EQ(listed, 2);
-    EXPECT_EQ(loose, 1);
+    // Each sub-folder is listed from its own entry, under its whole name:
+    // "Empty" as an empty sub-menu, "Vol.2" and "Vol.3" with their own presets
+    // whether a "Vol" is beside them or not. Ids run on into the factory folder.
+    int nextId = Stonemarch2AudioProcessorEditor::firstPresetItemId;
+    EXPECT_EQ(sorted(sectionLines(e, "USER PRESETS:", user, nextId)),
+              (std::vector<std::string> { "Empty/", "Vol.2/", "Vol.2/Inside" }));
+    EXPECT_EQ(sorted(sectionLines(e, "FACTORY PRESETS:", factory, nextId)),
+              (std::vector<std::string> { "F", "Vol.3/", "Vol.3/Own", "Vol/", "Vol/Listed" }));
+    EXPECT_EQ(Access::presetFiles(e).size(), 4);
 }
 
 TEST(EditorPresetMenu, DismissingTheMenuChangesNothing)
@@ -925,6 +992,280 @@ TEST(EditorPresetMenu, DismissingTheMenuChangesNothing)
     EXPECT_EQ(t.processor.currentPresetIndex, 0);
     EXPECT_EQ(t.processor.getParameter(5), before);
 }
+
+// ---------------------------------------------------------------- preset menu: shared user folder
+
+// Who makes the entries of the user folder: the user whose editor lists them,
+// or another user of the machine (run as "nobody"; only possible as root).
+enum class Planter
+{
+    thisUser,
+    anotherUser
+};
+
+// An editor whose user folder is open to every user (mode 1777) as the real
+// one is, and whose factory folder holds F1 and Fsub/F2.
+struct EditorOnSharedUserFolder
+{
+    EditorOnSharedUserFolder()
+    {
+        EXPECT_EQ(::chmod(user.path().c_str(), 01777), 0);
+        EXPECT_EQ(stonemarchtest::FolderPlan()
+                      .file("F1.vmpreset")
+                      .folder("Fsub")
+                      .file("Fsub/F2.vmpreset")
+                      .makeIn(factory.path()),
+                  0);
+        Access::userPresetFolder(*editor) = userFolder();
+        Access::factoryPresetFolder(*editor) = factoryFolder();
+    }
+
+    juce::File userFolder() const { return juce::File(user.path()); }
+    juce::File factoryFolder() const { return juce::File(factory.path()); }
+
+    // Makes plan in the user folder; 0, an errno, or FolderPlan::notPossible.
+    int plant(const stonemarchtest::FolderPlan& plan, Planter planter) const
+    {
+        return planter == Planter::thisUser ? plan.makeIn(user.path()) : plan.makeInAs(user.path(), "nobody");
+    }
+
+    // Rebuilds the menu; returns the user section's lines and checks that the
+    // factory section follows it whole, its ids running on.
+    std::vector<std::string> rebuildAndListUserSection()
+    {
+        editor->rebuildPresetMenu();
+        int nextId = Stonemarch2AudioProcessorEditor::firstPresetItemId;
+        auto userLines = sectionLines(*editor, "USER PRESETS:", userFolder(), nextId);
+        EXPECT_EQ(sorted(sectionLines(*editor, "FACTORY PRESETS:", factoryFolder(), nextId)),
+                  (std::vector<std::string> { "F1", "Fsub/", "Fsub/F2" }))
+            << "the factory folder is listed whatever the user folder holds";
+        EXPECT_EQ(Access::presetFiles(*editor).size(), nextId - Stonemarch2AudioProcessorEditor::firstPresetItemId);
+        return userLines;
+    }
+
+    stonemarchtest::TemporaryFolder user { "menu-user" };
+    stonemarchtest::TemporaryFolder factory { "menu-factory" };
+    Stonemarch2AudioProcessor processor;
+    std::unique_ptr<Stonemarch2AudioProcessorEditor> editor =
+        std::make_unique<Stonemarch2AudioProcessorEditor>(processor);
+};
+
+std::string planterName(Planter planter)
+{
+    return planter == Planter::thisUser ? "ByThisUser" : "ByAnotherUser";
+}
+
+void PrintTo(Planter planter, std::ostream* os)
+{
+    *os << planterName(planter);
+}
+
+// A table's case planted in the shared user folder of an editor, by this user
+// or by another. A case has a name and plan, a function that fills a
+// FolderPlan. Skips the test where the planting cannot be done for reasons of
+// the machine, not of the menu: no second user to be, or a temporary folder
+// that user cannot reach.
+template <typename Case>
+class EditorWithPlantedUserFolder : public ::testing::TestWithParam<std::tuple<Case, Planter>>
+{
+protected:
+    void SetUp() override
+    {
+        const Planter planter = std::get<1>(this->GetParam());
+        stonemarchtest::FolderPlan plan;
+        testCase().plan(plan);
+        const int error = folders.plant(plan, planter);
+        if (error == stonemarchtest::FolderPlan::notPossible)
+            GTEST_SKIP() << "another user's entries need root";
+        if (planter == Planter::anotherUser && error == EACCES)
+            GTEST_SKIP() << "\"nobody\" cannot reach the temporary folder";
+        ASSERT_EQ(error, 0) << std::strerror(error);
+    }
+
+    const Case& testCase() const { return std::get<0>(this->GetParam()); }
+
+    EditorOnSharedUserFolder folders;
+};
+
+// Every case of a table, planted by this user and by another.
+template <typename Case, size_t count>
+auto plantedByEither(const Case (&cases)[count])
+{
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(Planter::thisUser, Planter::anotherUser));
+}
+
+template <typename Case>
+std::string plantedCaseName(const ::testing::TestParamInfo<std::tuple<Case, Planter>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + planterName(std::get<1>(info.param));
+}
+
+struct FolderShapeCase
+{
+    const char* name;
+    std::function<void(stonemarchtest::FolderPlan&)> plan;
+    std::vector<std::string> userLines; // sorted
+};
+
+void PrintTo(const FolderShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// "Q" with "P0" ... "P<n-1>", "Q.1" ... "Q.<n>" empty: the user section's lines.
+std::vector<std::string> dotNamedFolderLines(int n)
+{
+    std::vector<std::string> lines { "Q/" };
+    for (int i = 0; i < n; ++i)
+        lines.push_back("Q/P" + std::to_string(i));
+    for (int i = 1; i <= n; ++i)
+        lines.push_back("Q." + std::to_string(i) + "/");
+    return sorted(lines);
+}
+
+constexpr int dotNamedFolderCount = 40;
+
+const FolderShapeCase folderShapeCases[] = {
+    // Each of "Q.1" ... "Q.40" used to be looked up as "Q": 41 copies of Q's 40 presets.
+    { "DotNamedFoldersBesideQEachListTheirOwn",
+      [](auto& plan)
+      {
+          plan.folder("Q").files("Q/P", dotNamedFolderCount, ".vmpreset");
+          plan.foldersFromOne("Q.", dotNamedFolderCount);
+      },
+      dotNamedFolderLines(dotNamedFolderCount) },
+    { "FolderVol2WithoutVol",
+      [](auto& plan) { plan.folder("Vol.2").file("Vol.2/Inside.vmpreset"); },
+      { "Vol.2/", "Vol.2/Inside" } },
+    { "FolderVol2BesideVol",
+      [](auto& plan) { plan.folder("Vol").file("Vol/A.vmpreset").folder("Vol.2").file("Vol.2/B.vmpreset"); },
+      { "Vol.2/", "Vol.2/B", "Vol/", "Vol/A" } },
+    { "FolderBesideAFileNamedAsItsStem",
+      [](auto& plan) { plan.file("Kit").folder("Kit.old").file("Kit.old/K.vmpreset"); },
+      { "Kit.old/", "Kit.old/K" } },
+    { "FolderWhoseStemIsATilde", [](auto& plan) { plan.folder("~.d").file("~.d/T.vmpreset"); }, { "~.d/", "~.d/T" } },
+    { "HiddenEntriesLeftOutAtBothLevels",
+      [](auto& plan)
+      {
+          plan.file(".H.vmpreset").folder(".Secret").file(".Secret/S.vmpreset");
+          plan.folder("Sub").file("Sub/.X.vmpreset").file("Sub/Y.vmpreset");
+      },
+      { "Sub/", "Sub/Y" } },
+    // A link to a folder is a sub-folder; a socket, a FIFO, a link to a
+    // device and a dangling link are no folders (a socket used to be taken
+    // for one), and are listed only when named as presets.
+    { "LinksAndSpecialFiles",
+      [](auto& plan)
+      {
+          plan.folder("Real").file("Real/R.vmpreset").link("Linked", "Real");
+          plan.socket("Sock").fifo("Pipe").fifo("Pipe.vmpreset").link("Null", "/dev/null");
+          plan.link("Gone", "/nonexistent-sm2-target");
+      },
+      { "Linked/", "Linked/R", "Pipe", "Real/", "Real/R" } },
+};
+
+class EditorPresetMenuFolderShapes : public EditorWithPlantedUserFolder<FolderShapeCase>
+{
+};
+
+TEST_P(EditorPresetMenuFolderShapes, ListEachEntryOnceAsWhatItIs)
+{
+    EXPECT_EQ(sorted(folders.rebuildAndListUserSection()), testCase().userLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EditorPresetMenuFolderShapes, plantedByEither(folderShapeCases),
+                         plantedCaseName<FolderShapeCase>);
+
+// What a user section's lines add up to.
+struct SectionCounts
+{
+    int presetItems = 0; // sub-menus' included
+    int subMenus = 0;
+    bool endsWithMore = false;
+    int subMenusEndingWithMore = 0;
+
+    bool operator==(const SectionCounts& o) const
+    {
+        return presetItems == o.presetItems && subMenus == o.subMenus && endsWithMore == o.endsWithMore
+               && subMenusEndingWithMore == o.subMenusEndingWithMore;
+    }
+};
+
+void PrintTo(const SectionCounts& c, std::ostream* os)
+{
+    *os << "{ presetItems " << c.presetItems << ", subMenus " << c.subMenus << ", endsWithMore " << c.endsWithMore
+        << ", subMenusEndingWithMore " << c.subMenusEndingWithMore << " }";
+}
+
+SectionCounts countsOf(const std::vector<std::string>& lines)
+{
+    SectionCounts counts;
+    for (const auto& line : lines)
+    {
+        const auto slash = line.find('/');
+        if (line == "+more")
+            counts.endsWithMore = true;
+        else if (slash == line.size() - 1)
+            ++counts.subMenus;
+        else if (slash != std::string::npos && line.compare(slash + 1, std::string::npos, "+more") == 0)
+            ++counts.subMenusEndingWithMore;
+        else
+            ++counts.presetItems;
+    }
+    return counts;
+}
+
+constexpr int perFolder = PresetFolderMenu::entriesPerFolder;
+constexpr int perListing = PresetFolderMenu::entriesPerListing;
+
+// Five sub-folders full to the bound: three are read whole (with their
+// entries in the top folder, 3 * (perFolder + 1) entries), the fourth until
+// the listing's bound, and the fifth not at all. Of the entries read, four
+// are folders.
+static_assert(3 * (perFolder + 1) < perListing && perListing < 4 * (perFolder + 1));
+
+struct BoundCase
+{
+    const char* name;
+    std::function<void(stonemarchtest::FolderPlan&)> plan;
+    SectionCounts expected;
+};
+
+const BoundCase boundCases[] = {
+    { "AFolderOfExactlyTheBound",
+      [](auto& plan) { plan.files("P", perFolder, ".vmpreset"); },
+      { perFolder, 0, false, 0 } },
+    { "AFolderOverTheBound",
+      [](auto& plan) { plan.files("P", perFolder + 3, ".vmpreset"); },
+      { perFolder, 0, true, 0 } },
+    { "ASubFolderOverTheBound",
+      [](auto& plan) { plan.folder("S").files("S/P", perFolder + 3, ".vmpreset"); },
+      { perFolder, 1, false, 1 } },
+    { "HiddenFilesCountTowardsTheBound", [](auto& plan) { plan.files(".h", perFolder + 1, ""); }, { 0, 0, true, 0 } },
+    { "SubFoldersOverTheListingBound",
+      [](auto& plan)
+      {
+          for (const std::string folder : { "S1", "S2", "S3", "S4", "S5" })
+              plan.folder(folder).files(folder + "/P", perFolder, ".vmpreset");
+      },
+      { perListing - 4, 4, true, 1 } },
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditorPresetMenuBounds : public EditorWithPlantedUserFolder<BoundCase>
+{
+};
+
+TEST_P(EditorPresetMenuBounds, ShowWhatTheBoundAllowsThenADisabledItemAndStillTheFactoryFolder)
+{
+    EXPECT_EQ(countsOf(folders.rebuildAndListUserSection()), testCase().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, EditorPresetMenuBounds, plantedByEither(boundCases), plantedCaseName<BoundCase>);
 
 // ---------------------------------------------------------------- previous / next
 
