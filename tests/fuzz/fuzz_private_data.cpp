@@ -114,8 +114,16 @@ juce::ValueTree tree(FuzzedDataProvider& in, int depth)
 {
     juce::ValueTree result(name(in));
 
+    // A name is set once: setting it again compares the values, and JUCE
+    // compares two empty binary values with memcmp on null pointers.
     for (auto i = in.ConsumeIntegralInRange(0, 4); --i >= 0;)
-        result.setProperty(name(in), value(in, 0), nullptr);
+    {
+        const auto propertyName = name(in);
+        const auto propertyValue = value(in, 0);
+
+        if (!result.hasProperty(propertyName))
+            result.setProperty(propertyName, propertyValue, nullptr);
+    }
 
     for (auto i = depth < 6 ? in.ConsumeIntegralInRange(0, 3) : 0; --i >= 0;)
         result.appendChild(tree(in, depth + 1), nullptr);
