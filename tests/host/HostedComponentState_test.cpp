@@ -258,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                           return trailer(data, data.getSize());
                       },
                       Bypass::asBefore },
-        // Its lead byte, cut, decodes as white space in JUCE's String::trim, which then
-        // reads past the string's end.
+        // A space, then a lead byte of three bytes cut by the string's zero byte. JUCE's
+        // String::trim decodes the lead byte as a tab, steps over it and the two bytes
+        // it announces, and reads past the end of the string's allocation.
         TrailerCase { "PrivateDataWithBypassStringCutInAUtf8Sequence",
                       [](size_t)
                       {
@@ -268,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {
                                   out.writeCompressedInt(1);
                                   out.writeString("Bypass");
-                                  out.writeCompressedInt(3);
-                                  out.writeByte(5);     // a string
-                                  out.write("\xc9", 2); // with its zero byte
+                                  out.writeCompressedInt(4);
+                                  out.writeByte(5);      // a string
+                                  out.write(" \xe9", 3); // with its zero byte
                                   out.writeCompressedInt(0);
                               });
                           return trailer(data, data.getSize());

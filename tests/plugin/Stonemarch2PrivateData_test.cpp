@@ -532,6 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase { "string cut after C9", [] { return bypassValue(stringValue("\xc9")); } },
         MalformedCase { "string cut after CD", [] { return bypassValue(stringValue("yes\xcd")); } },
         MalformedCase { "string cut after E9", [] { return bypassValue(stringValue("\xe9")); } },
+        MalformedCase { "string of a space and a cut E9", [] { return bypassValue(stringValue(" \xe9")); } },
         MalformedCase { "string cut after ED 80", [] { return bypassValue(stringValue("1\xed\x80")); } },
         MalformedCase { "string with a lone continuation byte", [] { return bypassValue(stringValue("\x80")); } },
         MalformedCase { "string with an overlong slash", [] { return bypassValue(stringValue("\xc0\xaf")); } },
