@@ -14,7 +14,7 @@
 #include "AlternateTiming.h"
 #include "HostedState.h"
 #include "Stonemarch2InputLimits.h"
-#include "Stonemarch2PrivateDataCheck.h"
+#include "Stonemarch2PrivateData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,7 @@ int fourByteItems()
 }
 
 // As many properties as fit: distinct two-character names without a value, four
-// bytes each. The reader searches those before it for each one it adds.
+// bytes each, every name compared with "Bypass".
 juce::MemoryBlock manyProperties()
 {
     return privateTree(
@@ -91,30 +91,53 @@ juce::MemoryBlock manyChildren()
         });
 }
 
-// One property holding arrays nested as deep as is read, the innermost filled
-// with void values up to maxPrivateDataBytes.
+// The wrapper's tree with "Bypass" holding value, as JUCE writes it.
+juce::MemoryBlock bypassHolding(const juce::var& value)
+{
+    juce::ValueTree tree(privateDataMagic);
+    tree.setProperty("Bypass", value, nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream(out);
+    return out.getMemoryBlock();
+}
+
+// "Bypass" holding arrays nested as deep as is read, the innermost holding as
+// many void values as fit in maxPrivateDataBytes: each array's size is checked
+// against its content.
 juce::MemoryBlock nestedArrays()
 {
-    return privateTree(
-        [](juce::MemoryOutputStream& out)
-        {
-            out.writeCompressedInt(1);
-            out.writeString("Bypass");
-            for (int level = 1; level < stonemarch::privatedata::maxDepth; ++level)
-            {
-                out.writeCompressedInt(1);
-                out.writeByte(7); // an array
-                out.writeCompressedInt(1);
-            }
-            out.writeCompressedInt(1);
-            out.writeByte(7);
-            // The count takes three bytes, the child count one.
-            const auto numValues = maxPrivateDataBytes - out.getDataSize() - 3 - 1;
-            out.writeCompressedInt(static_cast<int>(numValues));
-            for (size_t i = 0; i < numValues; ++i)
-                out.writeCompressedInt(0);
-            out.writeCompressedInt(0);
-        });
+    const auto withVoids = [](int numValues)
+    {
+        juce::Array<juce::var> voids;
+        voids.resize(numValues);
+        juce::var value(voids);
+        for (int level = 1; level < stonemarch::privatedata::maxArrayDepth; ++level)
+            value = juce::Array<juce::var> { value };
+        return bypassHolding(value);
+    };
+
+    // Each void takes a byte; the sizes of the arrays grow by a byte now and then.
+    auto numValues = static_cast<int>(maxPrivateDataBytes - withVoids(0).getSize());
+    while (withVoids(numValues).getSize() > maxPrivateDataBytes)
+        --numValues;
+    return withVoids(numValues);
+}
+
+// "Bypass" holding a string as long as fits: white space, then zeros, which
+// var's conversion to bool reads through as a number before it compares the
+// text with "true" and "yes".
+juce::MemoryBlock longBypassString()
+{
+    const auto withLength = [](int length)
+    {
+        return bypassHolding(juce::String::repeatedString(" ", length / 2)
+                             + juce::String::repeatedString("0", length - length / 2));
+    };
+
+    auto length = static_cast<int>(maxPrivateDataBytes - withLength(0).getSize());
+    while (withLength(length).getSize() > maxPrivateDataBytes)
+        --length;
+    return withLength(length);
 }
 
 juce::MemoryBlock withPrivateData(const juce::MemoryBlock& data)
@@ -140,8 +163,10 @@ Shape shapeOf(int index)
         case 2:
             return { true, false, withPrivateData(nestedArrays()) };
         case 3:
-            return { false, false, stateOfSize(maxUnsizedStreamBytes) };
+            return { true, false, withPrivateData(longBypassString()) };
         case 4:
+            return { false, false, stateOfSize(maxUnsizedStreamBytes) };
+        case 5:
             return { false, true, joined(processorBlock(), wellFormedTrailer(true)) };
         default:
             return { true, false, stateOfSize(maxVst3StateBytes) };
@@ -149,8 +174,9 @@ Shape shapeOf(int index)
 }
 
 const char* const shapeNames[] = { "private data of many properties", "private data of many children",
-                                   "private data of nested arrays",   "unsized stream at its limit",
-                                   "endless unsized stream",          "sized stream at its limit" };
+                                   "private data of nested arrays",   "private data of a long string",
+                                   "unsized stream at its limit",     "endless unsized stream",
+                                   "sized stream at its limit" };
 
 juce::String bundlePath()
 {
@@ -199,7 +225,7 @@ void SetStateVsNormal(benchmark::State& state)
     state.counters["ratio"] = subjectSeconds / normalSeconds;
 }
 
-BENCHMARK(SetStateVsNormal)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetStateVsNormal)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,12 +233,12 @@ int main(int argc, char** argv)
     // The wrapper runs setState on the message thread: this one.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    // The private data of the first three shapes is the most the check lets
-    // through to JUCE's reader, or the benchmark measures a refusal.
-    for (const auto& data : { manyProperties(), manyChildren(), nestedArrays() })
+    // The private data of the first four shapes is the most that is decoded,
+    // and well-formed, or the benchmark measures a refusal.
+    for (const auto& data : { manyProperties(), manyChildren(), nestedArrays(), longBypassString() })
     {
         if (data.getSize() != maxPrivateDataBytes
-            || !stonemarch::isSafeToReadAsValueTree(data.getData(), data.getSize()))
+            || !stonemarch::readPrivateBypass(data.getData(), data.getSize()).has_value())
         {
             std::fprintf(stderr, "a private data shape of %zu bytes is not read\n", data.getSize());
             return 1;

@@ -81,7 +81,7 @@ function(stonemarch_use_patched_vst3_wrapper target)
         PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE "${patched}")
     # The wrapper includes "../utility/..." relative to its own folder, and the patch
-    # adds our input limits and private-data check from plugin/.
+    # adds our input limits and private-data decoder from plugin/.
     set_source_files_properties("${patched}" TARGET_DIRECTORY ${target}
         PROPERTIES INCLUDE_DIRECTORIES "${client_dir}/VST3;${PROJECT_SOURCE_DIR}/plugin")
 endfunction()

@@ -25,8 +25,9 @@ namespace stonemarch::limits
 constexpr std::size_t maxStateBlockBytes = 64 * 1024;
 
 // JUCE's private data at the end of a VST3 state: a ValueTree with the one
-// property "Bypass", about 40 bytes as written. Its reader searches the
-// properties read so far for each new one.
+// property "Bypass", about 40 bytes as written. Our decoder of it
+// (Stonemarch2PrivateData.h) reads it in one pass and takes larger private
+// data for malformed.
 constexpr std::size_t maxPrivateDataBytes = 4 * 1024;
 
 // The whole VST3 state stream: the state block, eight zero bytes, the private

@@ -2,8 +2,8 @@
 // host hands back a saved project: the private section that JUCE's wrapper writes
 // after the processor's own block, with sizes and contents that do not fit;
 // streams that deliver the block in parts, report byte counts they did not read,
-// reach or pass the most that is read, or never end; and getState into streams
-// that do not take the whole state.
+// fail part-way, reach or pass the most that is read, or never end; and getState
+// into streams that do not take the whole state.
 
 #include "HostedPlugin.h"
 #include "HostedState.h"
@@ -54,12 +54,20 @@ void expectStillWorking(juce::AudioPluginInstance& instance)
 }
 
 //==============================================================================
+// The bypass after a state is applied: taken from its private data, or left as it was.
+enum class Bypass
+{
+    off,
+    on,
+    asBefore
+};
+
 struct TrailerCase
 {
     const char* name;
     // The bytes appended to the processor's block, given the block's size.
     std::function<juce::MemoryBlock(size_t processorBlockSize)> makeTrailer;
-    bool bypassRestored;
+    Bypass bypass;
 };
 
 std::ostream& operator<<(std::ostream& out, const TrailerCase& c)
@@ -72,7 +80,9 @@ class HostedStateTrailer : public ::testing::TestWithParam<TrailerCase>
 };
 
 // The processor's own block leads every state here and is applied whatever the
-// section after it says; the bypass is restored only from a section that fits.
+// section after it says; the bypass is restored only from a section that fits
+// and private data that is well-formed, and otherwise stays as it was (on, from
+// the state applied before, whose processor's block holds the default values).
 TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
 {
     const auto& c = GetParam();
@@ -81,6 +91,11 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
     ASSERT_TRUE(prepare(*instance, 2, defaultRate, defaultBlock));
 
     const auto block = processorBlock();
+    const auto earlier = joined(defaultProcessorBlock(), wellFormedTrailer(true));
+    ASSERT_NE(defaultProcessorBlock(), block);
+    ASSERT_EQ(setComponentState(*instance, earlier), kResultTrue);
+    ASSERT_EQ(componentState(*instance), earlier);
+
     const auto state = joined(block, c.makeTrailer(block.getSize()));
     ASSERT_LE(state.getSize(), maxVst3StateBytes) << "a longer state is refused whole";
 
@@ -88,7 +103,7 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ(setComponentState(*instance, state), kResultTrue);
     EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000.0) << "applying the state froze the host";
-    EXPECT_EQ(componentState(*instance), joined(block, wellFormedTrailer(c.bypassRestored)));
+    EXPECT_EQ(componentState(*instance), joined(block, wellFormedTrailer(c.bypass != Bypass::off)));
 
     expectStillWorking(*instance);
 }
@@ -96,51 +111,53 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
 INSTANTIATE_TEST_SUITE_P(
     SizesAndContents, HostedStateTrailer,
     ::testing::Values(
-        TrailerCase { "SizeExactlyRight", [](size_t) { return wellFormedTrailer(true); }, true },
-        TrailerCase { "SizeZero", [](size_t) { return trailer({}, 0); }, false },
+        TrailerCase { "SizeExactlyRight", [](size_t) { return wellFormedTrailer(false); }, Bypass::off },
+        TrailerCase { "SizeZero", [](size_t) { return trailer({}, 0); }, Bypass::asBefore },
         TrailerCase { "MagicMisspelt",
                       [](size_t)
                       {
                           const auto data = privateData(true);
                           return trailer(data, data.getSize(), "JUCEPrivateDatX");
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "SizeReachingIntoTheEightZeroBytes",
                       [](size_t blockSize)
                       {
                           const auto data = privateData(true);
                           return trailer(data, stateSize(blockSize, data.getSize()) - 30);
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "SizeLargerThanTheBlock",
                       [](size_t blockSize)
                       {
                           const auto data = privateData(true);
                           return trailer(data, stateSize(blockSize, data.getSize()) + 1000);
                       },
-                      false },
-        TrailerCase { "Size0x7fffffff", [](size_t) { return trailer(privateData(true), 0x7fffffff); }, false },
-        TrailerCase { "SizeWithAllBitsSet", [](size_t) { return trailer(privateData(true), ~uint64_t { 0 }); }, false },
+                      Bypass::asBefore },
+        TrailerCase { "Size0x7fffffff", [](size_t) { return trailer(privateData(true), 0x7fffffff); },
+                      Bypass::asBefore },
+        TrailerCase { "SizeWithAllBitsSet", [](size_t) { return trailer(privateData(true), ~uint64_t { 0 }); },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataWithMoreThanTheBypass",
                       [](size_t)
                       {
                           juce::ValueTree tree(privateDataMagic);
                           tree.setProperty("Other", juce::var(juce::Array<juce::var> { 1, "two", 3.0 }), nullptr);
-                          tree.setProperty("Bypass", true, nullptr);
+                          tree.setProperty("Bypass", false, nullptr);
                           tree.setProperty("Data", juce::var(juce::MemoryBlock(40)), nullptr);
                           tree.appendChild(juce::ValueTree("Child").setProperty("n", 7, nullptr), nullptr);
                           juce::MemoryOutputStream out;
                           tree.writeToStream(out);
                           return trailer(out.getMemoryBlock(), out.getDataSize());
                       },
-                      true },
+                      Bypass::off },
         TrailerCase { "PrivateDataClaimingHugePropertyCount",
                       [](size_t)
                       {
                           const auto data = handWritten([](auto& out) { out.writeCompressedInt(0x7fffffff); });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataClaimingHugeChildCount",
                       [](size_t)
                       {
@@ -152,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataClaimingHugeArray",
                       [](size_t)
                       {
@@ -167,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataWithMinus2To31AsPropertyCount",
                       [](size_t)
                       {
@@ -179,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataWithMinus2To31AsArrayCount",
                       [](size_t)
                       {
@@ -195,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataWithVeryManyProperties",
                       [](size_t)
                       {
@@ -219,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false },
+                      Bypass::asBefore },
         TrailerCase { "PrivateDataNestedVeryDeeply",
                       [](size_t)
                       {
@@ -240,10 +257,66 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                           return trailer(data, data.getSize());
                       },
-                      false }),
+                      Bypass::asBefore },
+        // A space, then a lead byte of three bytes cut by the string's zero byte. JUCE's
+        // String::trim decodes the lead byte as a tab, steps over it and the two bytes
+        // it announces, and reads past the end of the string's allocation.
+        TrailerCase { "PrivateDataWithBypassStringCutInAUtf8Sequence",
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  out.writeCompressedInt(1);
+                                  out.writeString("Bypass");
+                                  out.writeCompressedInt(4);
+                                  out.writeByte(5);      // a string
+                                  out.write(" \xe9", 3); // with its zero byte
+                                  out.writeCompressedInt(0);
+                              });
+                          return trailer(data, data.getSize());
+                      },
+                      Bypass::asBefore },
+        // Children of at most seven bytes, each claiming nearly as many children as
+        // bytes remain after its count and ending that list at once with an empty child:
+        // JUCE's reader reserved room for every count, megabytes from 4 KiB.
+        TrailerCase { "PrivateDataWithChildListsEndingInAnEmptyChild",
+                      [](size_t)
+                      {
+                          const auto data = handWritten(
+                              [](auto& out)
+                              {
+                                  constexpr int numChildren = 500;
+                                  out.writeCompressedInt(0);
+                                  out.writeCompressedInt(numChildren);
+                                  for (int i = 0; i < numChildren; ++i)
+                                  {
+                                      out.writeString("c");
+                                      out.writeCompressedInt(0);
+                                      out.writeCompressedInt(6 * (numChildren - 1 - i) + 1);
+                                      out.writeByte(0); // an empty child
+                                  }
+                              });
+                          return trailer(data, data.getSize());
+                      },
+                      Bypass::asBefore }),
     [](const ::testing::TestParamInfo<TrailerCase>& info) { return std::string(info.param.name); });
 
 //==============================================================================
+// Where a stream's trouble (a count as told, or failing reads) starts in the state:
+// at its first byte, in the processor block's header, in its XML, in the private
+// data, at the state's end, or, in an endless stream, at the byte beyond the most
+// that is read of one without a size.
+enum class From
+{
+    start,
+    blockHeader,
+    xml,
+    privateData,
+    end,
+    limitByte
+};
+
 struct StreamCase
 {
     const char* name;
@@ -251,7 +324,35 @@ struct StreamCase
     int partSize;
     Count count;
     bool applied;
+    From from = From::start;
+    bool fails = false;
+    bool endless = false;
 };
+
+// The offset of where in the state, with the processor's block of blockSize bytes.
+// A read in seven-byte parts that reaches it also hands out the bytes before it.
+int64 offsetOf(From where, size_t blockSize, size_t stateSize)
+{
+    const auto withBytesBefore = [](size_t offset)
+    { return static_cast<int64>(offset % 7 == 0 ? offset + 1 : offset); };
+
+    switch (where)
+    {
+        case From::start:
+            return 0;
+        case From::blockHeader:
+            return 4;
+        case From::xml:
+            return withBytesBefore(blockSize / 2);
+        case From::privateData:
+            return withBytesBefore(blockSize + 8 + 5);
+        case From::end:
+            return static_cast<int64>(stateSize);
+        case From::limitByte:
+            return static_cast<int64>(maxUnsizedStreamBytes);
+    }
+    return 0;
+}
 
 std::ostream& operator<<(std::ostream& out, const StreamCase& c)
 {
@@ -263,7 +364,9 @@ class HostedStateStream : public ::testing::TestWithParam<StreamCase>
 };
 
 // A well-formed state (processor block and bypass section) through streams that
-// deliver it in parts, with or without a size, or report counts they did not read.
+// deliver it in parts, with or without a size, report counts they did not read or
+// fail part-way: taken in full, or refused with nothing of it applied, neither the
+// processor's values nor the bypass.
 TEST_P(HostedStateStream, ReadsEveryPartOrRefusesTheStream)
 {
     const auto& c = GetParam();
@@ -272,10 +375,21 @@ TEST_P(HostedStateStream, ReadsEveryPartOrRefusesTheStream)
     ASSERT_TRUE(prepare(*instance, 2, defaultRate, defaultBlock));
 
     const auto before = componentState(*instance);
-    const auto state = joined(processorBlock(), wellFormedTrailer(true));
+    const auto block = processorBlock();
+    const auto state = joined(block, wellFormedTrailer(true));
+    ASSERT_NE(state, before);
 
-    EXPECT_EQ(setComponentState(*instance, state, c.sized, c.partSize, c.count),
-              c.applied ? kResultTrue : kResultFalse);
+    HostStream stream(state, c.sized, c.partSize, c.count);
+    const auto offset = offsetOf(c.from, block.getSize(), state.getSize());
+    stream.miscountFrom(offset);
+    if (c.fails)
+        stream.failFrom(offset);
+    if (c.endless)
+        stream.makeEndless();
+
+    auto* component = componentOf(*instance);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->setState(&stream), c.applied ? kResultTrue : kResultFalse);
     EXPECT_EQ(componentState(*instance), c.applied ? state : before);
 
     expectStillWorking(*instance);
@@ -283,14 +397,31 @@ TEST_P(HostedStateStream, ReadsEveryPartOrRefusesTheStream)
 
 INSTANTIATE_TEST_SUITE_P(
     PartsAndCounts, HostedStateStream,
-    ::testing::Values(StreamCase { "SizedInOneRead", true, 1 << 30, Count::honest, true },
-                      StreamCase { "SizedInSevenByteParts", true, 7, Count::honest, true },
-                      StreamCase { "UnsizedInOneRead", false, 1 << 30, Count::honest, true },
-                      StreamCase { "UnsizedInSevenByteParts", false, 7, Count::honest, true },
-                      StreamCase { "SizedCountingMoreThanAsked", true, 1 << 30, Count::moreThanAsked, false },
-                      StreamCase { "UnsizedCountingMoreThanAsked", false, 1 << 30, Count::moreThanAsked, false },
-                      StreamCase { "SizedCountingNegative", true, 1 << 30, Count::negative, false },
-                      StreamCase { "UnsizedCountingNegative", false, 1 << 30, Count::negative, false }),
+    ::testing::Values(
+        StreamCase { "SizedInOneRead", true, 1 << 30, Count::honest, true },
+        StreamCase { "SizedInSevenByteParts", true, 7, Count::honest, true },
+        StreamCase { "UnsizedInOneRead", false, 1 << 30, Count::honest, true },
+        StreamCase { "UnsizedInSevenByteParts", false, 7, Count::honest, true },
+        StreamCase { "SizedCountingMoreThanAsked", true, 1 << 30, Count::moreThanAsked, false },
+        StreamCase { "UnsizedCountingMoreThanAsked", false, 1 << 30, Count::moreThanAsked, false },
+        StreamCase { "SizedCountingNegative", true, 1 << 30, Count::negative, false },
+        StreamCase { "UnsizedCountingNegative", false, 1 << 30, Count::negative, false },
+        StreamCase { "SizedFailingInTheBlockHeader", true, 7, Count::honest, false, From::blockHeader, true },
+        StreamCase { "SizedFailingInTheXml", true, 7, Count::honest, false, From::xml, true },
+        StreamCase { "SizedFailingInThePrivateData", true, 7, Count::honest, false, From::privateData, true },
+        StreamCase { "UnsizedFailingInTheBlockHeader", false, 7, Count::honest, false, From::blockHeader, true },
+        StreamCase { "UnsizedFailingInTheXml", false, 7, Count::honest, false, From::xml, true },
+        StreamCase { "UnsizedFailingInThePrivateData", false, 7, Count::honest, false, From::privateData, true },
+        // A read that hands out nothing ends a stream without a size,
+        // whatever it answers: hosts may answer the end as a failure.
+        StreamCase { "UnsizedAnsweringItsEndAsAFailure", false, 7, Count::honest, true, From::end, true },
+        StreamCase { "SizedCountingMoreThanAskedInThePrivateData", true, 7, Count::moreThanAsked, false,
+                     From::privateData },
+        StreamCase { "UnsizedCountingMoreThanAskedInTheXml", false, 7, Count::moreThanAsked, false, From::xml },
+        StreamCase { "SizedCountingNegativeInThePrivateData", true, 7, Count::negative, false, From::privateData },
+        StreamCase { "UnsizedCountingNegativeInThePrivateData", false, 7, Count::negative, false, From::privateData },
+        StreamCase { "UnsizedEndlessCountingMoreThanAskedAtTheLimitByte", false, 1 << 30, Count::moreThanAsked, false,
+                     From::limitByte, false, true }),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 //==============================================================================
@@ -370,6 +501,7 @@ enum class Storing
     everything,         // all bytes, and says so
     everythingSilently, // all bytes, leaving the count as it was
     threeBytes,         // the first three bytes, and says so
+    halfCountingMinus1, // the first half, and gives -1 as the count
     nothingAndFails     // nothing, and answers kResultFalse
 };
 
@@ -405,11 +537,13 @@ public:
         if (storing == Storing::nothingAndFails)
             return kResultFalse;
 
-        const auto n = storing == Storing::threeBytes ? std::min(numBytes, int32 { 3 }) : numBytes;
+        const auto n = storing == Storing::threeBytes           ? std::min(numBytes, int32 { 3 })
+                       : storing == Storing::halfCountingMinus1 ? numBytes / 2
+                                                                : numBytes;
         stored.append(buffer, static_cast<size_t>(n));
 
         if (numBytesWritten != nullptr && storing != Storing::everythingSilently)
-            *numBytesWritten = n;
+            *numBytesWritten = storing == Storing::halfCountingMinus1 ? -1 : n;
 
         return kResultOk;
     }
@@ -464,11 +598,12 @@ TEST_P(HostedStateWrite, ReportsAStateNotStoredWholeAsAFailure)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HostStreams, HostedStateWrite,
-                         ::testing::Values(WriteCase { "stores everything", Storing::everything, true },
-                                           WriteCase { "stores everything without a count", Storing::everythingSilently,
-                                                       true },
-                                           WriteCase { "stores three bytes", Storing::threeBytes, false },
-                                           WriteCase { "write fails", Storing::nothingAndFails, false }),
-                         LabelParamName());
+INSTANTIATE_TEST_SUITE_P(
+    HostStreams, HostedStateWrite,
+    ::testing::Values(WriteCase { "stores everything", Storing::everything, true },
+                      WriteCase { "stores everything without a count", Storing::everythingSilently, true },
+                      WriteCase { "stores three bytes", Storing::threeBytes, false },
+                      WriteCase { "stores half counting minus 1", Storing::halfCountingMinus1, false },
+                      WriteCase { "write fails", Storing::nothingAndFails, false }),
+    LabelParamName());
 } // namespace

@@ -47,6 +47,14 @@ juce::MemoryBlock processorBlock()
     return block;
 }
 
+juce::MemoryBlock defaultProcessorBlock()
+{
+    Stonemarch2AudioProcessor reference;
+    juce::MemoryBlock block;
+    reference.getStateInformation(block);
+    return block;
+}
+
 // The wrapper's private data: a ValueTree holding the bypass state.
 juce::MemoryBlock privateData(bool bypass)
 {
@@ -124,10 +132,9 @@ juce::MemoryBlock componentState(juce::AudioPluginInstance& instance)
     return { stream.getData(), static_cast<size_t>(stream.getSize()) };
 }
 
-tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, bool sized, int partSize,
-                          Count count)
+tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
 {
-    HostStream stream(state, sized, partSize, count);
+    HostStream stream(state, true, 1 << 30, Count::honest);
     auto* component = componentOf(instance);
     return component == nullptr ? kInternalError : component->setState(&stream);
 }

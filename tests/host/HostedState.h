@@ -35,6 +35,9 @@ inline constexpr char privateDataMagic[] = "JUCEPrivateData";
 // The processor's own state block, as the bundle's processor writes it for stateValues.
 juce::MemoryBlock processorBlock();
 
+// The processor's own state block at its default values.
+juce::MemoryBlock defaultProcessorBlock();
+
 // The wrapper's private data: a ValueTree holding the bypass state.
 juce::MemoryBlock privateData(bool bypass);
 
@@ -72,7 +75,9 @@ enum class Count
 // A host's stream over a block, optionally without a size (no ISizeableStream),
 // delivering at most partSize bytes per read and reporting counts as told. An
 // endless one goes on after the block with filler bytes for as long as it is
-// read; a sized one may report a size of its own instead of the block's.
+// read; a sized one may report a size of its own instead of the block's. Its
+// counts may be honest up to a byte and told from there on, and its reads may
+// fail from a byte on.
 class HostStream : public IBStream, public ISizeableStream
 {
 public:
@@ -86,6 +91,15 @@ public:
 
     void makeEndless() { endless = true; }
     void reportSize(int64 size) { reportedSize = size; }
+
+    // Reads that hand out the byte at offset, or any after it, report counts as
+    // told; those before report what they copied.
+    void miscountFrom(int64 offset) { countFrom = offset; }
+
+    // The read that would hand out the byte at offset hands out the bytes
+    // before it (none when it starts there) and answers kResultFalse, and so
+    // does every read after it.
+    void failFrom(int64 offset) { failAt = offset; }
 
     // The bytes all reads have handed out.
     int64 bytesHandedOut() const { return handedOut; }
@@ -118,8 +132,11 @@ public:
     {
         const auto size = static_cast<int64>(data.getSize());
         const auto left = endless ? int64 { numBytes } : size - position;
-        const auto n =
-            static_cast<int32>(std::max(int64 { 0 }, std::min({ int64 { numBytes }, int64 { part }, left })));
+        auto n = static_cast<int32>(std::max(int64 { 0 }, std::min({ int64 { numBytes }, int64 { part }, left })));
+        const bool fails = failAt >= 0 && (position >= failAt || position + n > failAt);
+        if (fails)
+            n = static_cast<int32>(std::max(int64 { 0 }, failAt - position));
+        const bool miscounts = reporting != Count::honest && position + n > countFrom;
         for (int32 i = 0; i < n; ++i)
             static_cast<char*>(buffer)[i] =
                 position + i < size ? static_cast<const char*>(data.getData())[position + i] : 'x';
@@ -128,17 +145,15 @@ public:
 
         if (numBytesRead != nullptr)
         {
-            if (n == 0)
-                *numBytesRead = 0;
+            if (n == 0 || !miscounts)
+                *numBytesRead = n;
             else if (reporting == Count::moreThanAsked)
                 *numBytesRead = numBytes + (1 << 20);
-            else if (reporting == Count::negative)
-                *numBytesRead = -1;
             else
-                *numBytesRead = n;
+                *numBytesRead = -1;
         }
 
-        return kResultOk;
+        return fails ? kResultFalse : kResultOk;
     }
 
     tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
@@ -177,12 +192,14 @@ private:
     Count reporting;
     bool endless = false;
     int64 reportedSize = -1;
+    int64 countFrom = 0;
+    int64 failAt = -1;
     int64 position = 0;
     int64 handedOut = 0;
     uint32 references = 1;
 };
 
-// Applies a state through IComponent::setState, in a stream as described at HostStream.
-tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, bool sized = true,
-                          int partSize = 1 << 30, Count count = Count::honest);
+// Applies a state through IComponent::setState, in a sized stream that hands it
+// out in one read.
+tresult setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
 } // namespace hosttest
