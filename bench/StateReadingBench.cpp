@@ -13,6 +13,7 @@
 // --benchmark_report_aggregates_only=true for medians.
 
 #include "AlternateTiming.h"
+#include "EntranceReading.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "XmlShapes.h"
 
@@ -74,22 +75,7 @@ public:
         }
     }
 
-    void read()
-    {
-        switch (entrance)
-        {
-            case Entrance::stateBlock:
-                processor.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
-                break;
-            case Entrance::presetFile:
-                processor.loadPresetFile(file);
-                break;
-            case Entrance::presetText:
-            default:
-                processor.loadPresetFromText(text);
-                break;
-        }
-    }
+    void read() { stonemarch::xmlshapes::readAtEntrance(processor, entrance, bytes, file, text); }
 
 private:
     Stonemarch2AudioProcessor& processor;
@@ -142,13 +128,11 @@ void ReadShapeAtLimitVsNormal(benchmark::State& state, Entrance entrance, Encodi
 
     auto timeShape = [&]
     {
+        // The entrance itself empties JUCE's string pool of the shape's names
+        // again, within the time taken: the next read inserts them all anew.
         const double start = threadSeconds();
         shapeReader.read();
-        const double s = threadSeconds() - start;
-        // Names the shape left in JUCE's string pool go, as they would in a
-        // fresh process: the next read inserts them all again.
-        juce::StringPool::getGlobalPool().garbageCollect();
-        return s;
+        return threadSeconds() - start;
     };
     auto timeNormal = [&]
     {

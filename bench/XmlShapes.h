@@ -12,7 +12,13 @@
 //   exact size asked for), so a value made of references costs the square of
 //   its length;
 // - every tag and attribute name goes into JUCE's process-wide string pool, a
-//   sorted array: names in descending order are each inserted at its front;
+//   sorted array: names in descending order are each inserted at its front
+//   (each entrance empties the pool of them again once it has read its input,
+//   so that inputs of ever new names do not cost ever more; makeNamesInput
+//   makes such inputs);
+// - a reference to an entity that is not declared is kept as text, the value
+//   copied once per reference; such a document is not well-formed, and every
+//   entrance refuses it before JUCE's parser sees it;
 // - each nesting level is one recursion, and every child of the host state
 //   is applied as a parameter change.
 
@@ -53,7 +59,15 @@ enum class Shape
     wideWithText,                // very many children holding text
     wideEmpty,                   // very many empty children
     nonAsciiText,                // a name (or a value's text) of '\u20ac', three bytes in UTF-8
+    undefinedReferences,         // an attribute value of "&a;" and '\u20ac' in turn: not well-formed
 };
+
+// Whether the entrances apply a shape (at their limit) or refuse it at any
+// size, as XML that is not well-formed.
+inline bool isWellFormed(Shape shape)
+{
+    return shape != Shape::undefinedReferences;
+}
 
 // What an entrance is handed, and what it should then hold.
 struct Input
@@ -90,23 +104,31 @@ struct Case
     Shape shape;
 };
 
-// Every shape at every entrance and every encoding of a preset file; the
-// Windows-1252 file only where characters outside ASCII make a difference.
-inline std::vector<Case> allCases()
+// An entrance, with a preset file's encoding, and its name for listings:
+// "StateBlock", "PresetFileUtf16".
+struct EntranceName
 {
-    struct EntranceName
-    {
-        const char* name;
-        Entrance entrance;
-        Encoding encoding;
-    };
-    const EntranceName entrances[] = {
+    const char* name;
+    Entrance entrance;
+    Encoding encoding;
+};
+
+// Every entrance, a preset file in each of its encodings.
+inline std::vector<EntranceName> allEntrances()
+{
+    return {
         { "StateBlock", Entrance::stateBlock, Encoding::utf8 },
         { "PresetFile", Entrance::presetFile, Encoding::utf8 },
         { "PresetFileUtf16", Entrance::presetFile, Encoding::utf16 },
         { "PresetFileWindows1252", Entrance::presetFile, Encoding::windows1252 },
         { "PresetText", Entrance::presetText, Encoding::utf8 },
     };
+}
+
+// Every shape at every entrance and every encoding of a preset file; the
+// Windows-1252 file only where characters outside ASCII make a difference.
+inline std::vector<Case> allCases()
+{
     struct ShapeName
     {
         const char* name;
@@ -122,14 +144,15 @@ inline std::vector<Case> allCases()
         { "WideWithText", Shape::wideWithText },
         { "WideEmpty", Shape::wideEmpty },
         { "NonAsciiText", Shape::nonAsciiText },
+        { "UndefinedReferences", Shape::undefinedReferences },
     };
 
     std::vector<Case> cases;
-    for (const auto& e : entrances)
+    for (const auto& e : allEntrances())
         for (const auto& s : shapes)
         {
             if (e.encoding == Encoding::windows1252 && s.shape != Shape::nonAsciiText
-                && s.shape != Shape::referencesBetweenCharacters)
+                && s.shape != Shape::referencesBetweenCharacters && s.shape != Shape::undefinedReferences)
                 continue;
             cases.push_back({ e.name, e.entrance, e.encoding, s.name, s.shape });
         }
@@ -214,25 +237,26 @@ inline std::string encode(const std::string& utf8, Encoding encoding)
     return out;
 }
 
-// Distinct XML names, shortest first, as many as fit in budget bytes when
-// each costs its length plus extra; handed back in descending order, so that
-// each goes to the front of JUCE's sorted string pool. Names that read as a
-// parameter index or are a preset attribute are left out.
-inline std::vector<std::string> descendingNames(std::size_t budget, std::size_t extra)
+// Distinct XML names, shortest first, each beginning with prefix, as many as
+// fit in budget bytes when each costs its length plus extra; handed back in
+// descending order, so that each goes to the front of JUCE's sorted string
+// pool. Names that read as a parameter index or are a preset attribute are
+// left out (a prefix must not begin with a digit either).
+inline std::vector<std::string> descendingNames(std::size_t budget, std::size_t extra, const std::string& prefix = {})
 {
     const std::string alphabet = "-.0123456789:ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
     std::vector<std::string> names;
-    std::vector<std::string> shorter { "" };
+    std::vector<std::string> shorter { prefix };
     std::size_t used = 0;
 
-    for (std::size_t length = 1; used + length + extra <= budget; ++length)
+    for (std::size_t length = prefix.size() + 1; used + length + extra <= budget; ++length)
     {
         std::vector<std::string> current;
-        for (const auto& prefix : shorter)
+        for (const auto& start : shorter)
         {
             for (const char c : alphabet)
             {
-                const std::string name = prefix + c;
+                const std::string name = start + c;
                 if (name[0] >= '0' && name[0] <= '9')
                     continue;
                 if (used + length + extra > budget)
@@ -263,13 +287,14 @@ inline std::string fill(const std::string& head, const std::string& unit, const 
 }
 
 inline std::string withNames(const std::string& head, const std::string& before, const std::string& after,
-                             const std::string& tail, std::size_t target, Encoding encoding)
+                             const std::string& tail, std::size_t target, Encoding encoding,
+                             const std::string& prefix = {})
 {
     const std::size_t perByte = encoding == Encoding::utf16 ? 2 : 1;
     const std::size_t fixed = storedSize(head + tail, encoding);
     const std::size_t budget = target > fixed ? (target - fixed) / perByte : 0;
     std::string text = head;
-    for (const auto& name : descendingNames(budget, before.size() + after.size()))
+    for (const auto& name : descendingNames(budget, before.size() + after.size(), prefix))
         text += before + name + after;
     text += tail;
     padTo(text, target, encoding);
@@ -351,6 +376,11 @@ inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encod
                 return fill(presetHead + "Shape\">", "<a/>", "</SM2PresetFile>", target, encoding);
             return fill("<Root>", "<a/>", "<3>0.75</3></Root>", target, encoding);
 
+        case Shape::undefinedReferences:
+            if (preset)
+                return fill(presetHead, "&a;" + euro, "\"/>", target, encoding);
+            return fill("<Root a=\"", "&a;" + euro, "\"><3>0.75</3></Root>", target, encoding);
+
         case Shape::nonAsciiText:
         default:
             if (preset)
@@ -362,24 +392,26 @@ inline std::string shapeText(Shape shape, bool preset, std::size_t target, Encod
     }
 }
 
-// A shape for an entrance whose input takes exactly size bytes: the whole
-// block, the whole file, or the text's UTF-8. A UTF-16 file of an odd size
-// ends in a stray byte, which JUCE's decoder drops.
-inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::size_t size)
+namespace detail
 {
-    Input input;
-
+// What an entrance is handed, taking exactly size bytes, around the text that
+// makeText (preset, target, encoding) makes to take target bytes once stored:
+// the whole block, the whole file, or the text's UTF-8. A UTF-16 file of an
+// odd size ends in a stray byte, which JUCE's decoder drops.
+template <typename MakeText>
+std::string wrap(Entrance entrance, Encoding encoding, std::size_t size, MakeText makeText)
+{
     if (entrance == Entrance::stateBlock)
     {
         // The magic number, the text's length, the text, a zero byte.
         const std::size_t textSize = size - 9;
-        const std::string text = shapeText(shape, false, textSize, Encoding::utf8, input.presetName);
-        input.bytes = "VC2!";
+        const std::string text = makeText(false, textSize, Encoding::utf8);
+        std::string bytes = "VC2!";
         for (int i = 0; i < 4; ++i)
-            input.bytes += static_cast<char>((textSize >> (8 * i)) & 0xff);
-        input.bytes += text;
-        input.bytes += '\0';
-        return input;
+            bytes += static_cast<char>((textSize >> (8 * i)) & 0xff);
+        bytes += text;
+        bytes += '\0';
+        return bytes;
     }
 
     if (entrance == Entrance::presetText)
@@ -387,10 +419,43 @@ inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::s
 
     const std::size_t bom = encoding == Encoding::utf16 ? 2 : 0;
     const std::size_t textSize = encoding == Encoding::utf16 ? (size - bom) / 2 * 2 : size;
-    const std::string text = shapeText(shape, true, textSize, encoding, input.presetName);
-    input.bytes = detail::encode(text, encoding);
-    if (input.bytes.size() < size)
-        input.bytes += ' ';
+    std::string bytes = encode(makeText(true, textSize, encoding), encoding);
+    if (bytes.size() < size)
+        bytes += ' ';
+    return bytes;
+}
+} // namespace detail
+
+// A shape for an entrance whose input takes exactly size bytes.
+inline Input makeInput(Shape shape, Entrance entrance, Encoding encoding, std::size_t size)
+{
+    Input input;
+    input.bytes = detail::wrap(entrance, encoding, size,
+                               [&](bool preset, std::size_t target, Encoding textEncoding)
+                               { return shapeText(shape, preset, target, textEncoding, input.presetName); });
+    return input;
+}
+
+// An input of the most names that fit in size bytes, every one beginning with
+// prefix (letters, at least one): the tags of empty children in a host state,
+// the attributes of the element in a preset. Inputs made with different
+// prefixes share no name. The preset is named "Names\u20ac", so that a
+// Windows-1252 file holds a character that JUCE decodes as such.
+inline Input makeNamesInput(Entrance entrance, Encoding encoding, std::size_t size, const std::string& prefix)
+{
+    using namespace detail;
+    Input input;
+    input.presetName = "Names" + euro;
+    input.bytes = wrap(entrance, encoding, size,
+                       [&](bool preset, std::size_t target, Encoding textEncoding)
+                       {
+                           if (preset)
+                               return withNames("<SM2PresetFile presetName=\"" + input.presetName
+                                                    + "\" 0=\"0.25\" 1=\"0.25\" 2=\"0.25\" 3=\"0.25\" 4=\"0.25\" "
+                                                      "5=\"0.25\" ",
+                                                "", "=\"\"", "/>", target, textEncoding, prefix);
+                           return withNames("<Root>", "<", "/>", "<3>0.75</3></Root>", target, textEncoding, prefix);
+                       });
     return input;
 }
 } // namespace stonemarch::xmlshapes

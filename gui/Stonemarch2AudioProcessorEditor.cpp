@@ -24,12 +24,13 @@ double mainDisplayDpi()
     return 96.0;
 }
 
-// Where a slider shows a stored normalised value. A host may store any float,
-// NaN and the infinities included, and the model keeps it unchanged; a slider
-// handed NaN never settles (NaN differs from itself, so every value-changed
-// message sets it again and sends another) and draws at NaN coordinates. NaN
-// shows at the minimum; everything else is limited to the slider's range,
-// which JUCE would do itself for any other value.
+// Where a slider shows a stored normalised value. The model keeps any float it
+// is given, NaN and the infinities included (setParameter limits what a host
+// sends, but nothing here relies on it); a slider handed NaN never settles
+// (NaN differs from itself, so every value-changed message sets it again and
+// sends another) and draws at NaN coordinates. NaN shows at the minimum;
+// everything else is limited to the slider's range, which JUCE would do itself
+// for any other value.
 double sliderValueFor(float normalised)
 {
     if (std::isnan(normalised))

@@ -149,9 +149,13 @@ const juce::String Stonemarch2AudioProcessor::getParameterText(int index)
 
 void Stonemarch2AudioProcessor::setParameter(int index, float value)
 {
-    if (ParameterIndex::isValid(index))
+    // Limited to 0..1 as it comes in, as restored values are, so that what
+    // plays is what is saved and restored; NaN leaves the parameter as it is.
+    // A value within 0..1, negative zero included, is stored bit for bit.
+    float limited = 0.0f;
+    if (ParameterIndex::isValid(index) && stonemarch::limitRestoredValue(value, limited))
     {
-        paramManager->setNormalisedValue(index, value);
+        paramManager->setNormalisedValue(index, limited);
         // The DSP setting is derived from the stored value when the audio
         // thread takes it (applyPendingSettings): two threads changing the
         // same parameter at once cannot leave the block on the older value.
@@ -375,6 +379,11 @@ void Stonemarch2AudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void Stonemarch2AudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // The names read here, and those of whatever the wrapper has read just
+    // before (the VST3 wrapper's private data), leave JUCE's string pool when
+    // this returns.
+    const stonemarch::ScopedPooledNameRelease releaseNames;
+
     // A block larger than any state is not one, and JUCE's XML parser takes
     // time in the square of some shapes of text: it is ignored. So is text
     // that the parser mishandles (broken UTF-8, deep nesting, a reference cut

@@ -61,9 +61,9 @@ public:
     float getParameter(int index) override;
     // The value text followed directly by the units text; empty outside 0..5.
     const juce::String getParameterText(int index) override;
-    // Stores a normalised value and derives its DSP setting (see the class
-    // comment); indices of 6 and above, and negative ones, change nothing.
-    // Always raises parametersChanged.
+    // Stores a normalised value, limited to 0..1, and derives its DSP setting
+    // (see the class comment); NaN, indices of 6 and above, and negative ones
+    // change nothing. Always raises parametersChanged.
     void setParameter(int index, float value) override;
 
     // One program with an empty name; changing programs does nothing.

@@ -229,7 +229,9 @@ bool Stonemarch2AudioProcessor::savePresetFile(juce::File destination)
 void Stonemarch2AudioProcessor::loadPresetFile(juce::File source)
 {
     // The file is read as text first, so a preset cannot pull in other files
-    // through external entities.
+    // through external entities. The names it holds leave JUCE's string pool
+    // once the element has gone.
+    const stonemarch::ScopedPooledNameRelease releaseNames;
     std::unique_ptr<juce::XmlElement> element;
     juce::String text;
     if (readPresetFileText(source, text))
@@ -256,6 +258,9 @@ void Stonemarch2AudioProcessor::loadPresetFromText(const juce::String& text)
     if (text.getNumBytesAsUTF8() > stonemarch::limits::maxPresetTextBytes)
         return;
 
+    // The names the text holds leave JUCE's string pool once the element has
+    // gone.
+    const stonemarch::ScopedPooledNameRelease releaseNames;
     const std::unique_ptr<juce::XmlElement> element = parsePresetDocument(text);
 
     if (element != nullptr)

@@ -2,6 +2,7 @@
 
 #include "Stonemarch2XmlPreScan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -45,6 +46,7 @@ double readLeadingNumber(const juce::String& text)
     const auto start = text.getCharPointer().findEndOfWhitespace();
     auto p = start;
 
+    const bool negative = (*p == '-');
     if (*p == '+' || *p == '-')
         ++p;
 
@@ -54,54 +56,85 @@ double readLeadingNumber(const juce::String& text)
         return 0.0;
 
     bool anyDigit = false;
-    bool nonZeroDigit = false;
+    bool nonZeroBeforePoint = false;
+    bool nonZeroAfterPoint = false;
     for (; p.isDigit(); ++p)
     {
         anyDigit = true;
-        nonZeroDigit = nonZeroDigit || *p != '0';
+        nonZeroBeforePoint = nonZeroBeforePoint || *p != '0';
     }
+    auto fraction = p;
     if (*p == '.')
     {
         ++p;
+        fraction = p;
         for (; p.isDigit(); ++p)
         {
             anyDigit = true;
-            nonZeroDigit = nonZeroDigit || *p != '0';
+            nonZeroAfterPoint = nonZeroAfterPoint || *p != '0';
         }
     }
+    const auto endOfDigits = p;
 
     // Zero stays zero whatever its exponent: JUCE's reader turns "0e400" into
     // infinity. Its sign stays too: JUCE's reader drops the sign of "-0"
     // (though not of "-0.0"), and the writers write negative zero as "-0".
-    if (anyDigit && !nonZeroDigit)
-        return *start == '-' ? -0.0 : 0.0;
+    if (anyDigit && !nonZeroBeforePoint && !nonZeroAfterPoint)
+        return negative ? -0.0 : 0.0;
 
-    juce::String number(start, p);
+    // JUCE's reader keeps 18 digits, and counts the zeros between the point
+    // and the first significant digit among them: "0.00000000000000000001e20"
+    // would read as 0. Such zeros are moved into the exponent ("0.1e-19" and
+    // its exponent), so that the 18 digits kept are significant ones. Numbers
+    // without them ("0.5", "9.9999997473787516356e-05", "12.5") keep their
+    // text as it is.
+    juce::String number;
+    long long exponent = 0;
+    bool hasExponent = false;
+    if (!nonZeroBeforePoint && nonZeroAfterPoint && *fraction == '0')
+    {
+        while (*fraction == '0')
+        {
+            ++fraction;
+            --exponent;
+        }
+        number << (negative ? "-0." : "0.") << juce::String(fraction, endOfDigits);
+        hasExponent = true;
+    }
+    else
+        number = juce::String(start, endOfDigits);
 
     if (*p == 'e' || *p == 'E')
     {
         auto e = p + 1;
-        const bool negative = (*e == '-');
+        const bool negativeExponent = (*e == '-');
         if (*e == '+' || *e == '-')
             ++e;
 
-        // JUCE's reader overflows an int on a long exponent; an exponent of
-        // more than six digits over- or underflows a double either way, so it
-        // is read as 999999.
-        while (*e == '0' && (e + 1).isDigit())
-            ++e;
-        const auto digitsStart = e;
-        int numDigits = 0;
-        while (e.isDigit())
+        // Read up to a bound far beyond the length of any text, so that the
+        // sum with the zeros moved above is exact.
+        constexpr long long bound = 1000000000000LL;
+        long long value = 0;
+        bool anyExponentDigit = false;
+        for (; e.isDigit(); ++e)
         {
-            ++e;
-            ++numDigits;
+            anyExponentDigit = true;
+            value = std::min(bound, value * 10 + static_cast<long long>(*e - '0'));
         }
 
-        if (numDigits > 0)
-            number << (negative ? "e-" : "e")
-                   << (numDigits > 6 ? juce::String("999999") : juce::String(digitsStart, e));
+        if (anyExponentDigit)
+        {
+            exponent += negativeExponent ? -value : value;
+            hasExponent = true;
+        }
     }
+
+    // JUCE's reader overflows an int on a long exponent. One of more than six
+    // digits over- or underflows a double either way, for any text of fewer
+    // than about a million digits (the plug-in reads a few hundred kilobytes
+    // at most), so it is written as 999999.
+    if (hasExponent)
+        number << "e" << juce::String(juce::jlimit(-999999LL, 999999LL, exponent));
 
     return number.getDoubleValue();
 }
@@ -164,5 +197,10 @@ bool stateBlockIsParsable(const void* data, int sizeInBytes)
         return true;
 
     return isParsableXmlText(reinterpret_cast<const char*>(bytes + 8), juce::jmin(sizeInBytes - 8, length));
+}
+
+ScopedPooledNameRelease::~ScopedPooledNameRelease()
+{
+    juce::StringPool::getGlobalPool().garbageCollect();
 }
 } // namespace stonemarch

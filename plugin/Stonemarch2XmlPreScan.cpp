@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace stonemarch
 {
@@ -306,10 +307,13 @@ private:
         }
     }
 
-    // At '&': "&name;" (which the parser keeps as text, or as the character
-    // of amp, quot, apos, lt and gt), "&#" and 1 to 12 decimal digits, or
-    // "&#x" and 1 to 8 hex digits, each ended by ';' and naming a character
-    // other than zero, up to U+10FFFF. References to surrogates are let
+    // At '&': one of the five predefined entities ("&amp;", "&lt;", "&gt;",
+    // "&quot;", "&apos;", exactly so: XML names are case-sensitive), "&#" and
+    // 1 to 12 decimal digits, or "&#x" and 1 to 8 hex digits, each ended by
+    // ';' and naming a character other than zero, up to U+10FFFF. Without a
+    // DTD no other entity is declared, and a document that refers to one is
+    // not well-formed; the parser would keep each such reference as text, one
+    // copy of the whole value per reference. References to surrogates are let
     // through, as encoded surrogates are in the raw text: a name read from a
     // UTF-16 file keeps each surrogate as a character of its own, JUCE's
     // writer escapes each as "&#55357;" and the like, and the parser turns
@@ -320,13 +324,15 @@ private:
 
         if (peek() != '#')
         {
-            if (!isNameChar(peek()))
-                return false;
-            skipName();
-            if (peek() != ';')
-                return false;
-            ++p;
-            return true;
+            for (const char* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            {
+                if (startsWith(entity))
+                {
+                    p += std::strlen(entity);
+                    return true;
+                }
+            }
+            return false;
         }
 
         ++p;

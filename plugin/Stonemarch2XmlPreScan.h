@@ -17,9 +17,12 @@ namespace stonemarch
 //   '<' or zero byte as the character itself;
 // - elements nested more than maxXmlElementDepth deep: the parser recurses
 //   once per level and would overflow the stack;
-// - an '&' that does not begin a complete reference ("&amp;", "&name;",
-//   "&#65;", "&#x41;"): a numeric one cut short steps past the zero byte that
-//   ends the text, and a named one can expand into markup that is parsed again;
+// - an '&' that does not begin a complete reference to one of the five
+//   predefined entities (amp, lt, gt, quot, apos, exactly so) or to a
+//   character ("&#65;", "&#x41;"): a numeric one cut short steps past the zero
+//   byte that ends the text, and the parser keeps any other named one as text,
+//   copying the whole value once per reference (without a DTD no other entity
+//   is declared, so the document is not well-formed anyway);
 // - a processing instruction ("<?"), CDATA or any other "<!" that is not a
 //   comment inside the root element, and a DTD: the parser loops forever on
 //   an instruction followed by text, and expands declared entities;

@@ -1,7 +1,9 @@
 // libFuzzer target, differential: whatever text the XML pre-scan lets through
 // (at most the size of the largest preset text) JUCE's XmlDocument parses
 // without a sanitizer report, within libFuzzer's time limit (-timeout), into
-// elements nested no deeper than the pre-scan allows.
+// an element nested no deeper than the pre-scan allows, and without reporting
+// an error, not even one it reads on after (a reference to an entity that is
+// not declared, which it keeps as text, or an illegal character reference).
 
 #include "Stonemarch2InputLimits.h"
 #include "Stonemarch2XmlPreScan.h"
@@ -58,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (root != nullptr && depthOf(*root) > stonemarch::maxXmlElementDepth)
     {
         std::fprintf(stderr, "fuzz_xml_prescan: the parser built elements %d deep\n", depthOf(*root));
+        __builtin_trap();
+    }
+
+    // An empty text is let through: the parser finds nothing in it.
+    if (size > 0 && (root == nullptr || document.getLastParseError().isNotEmpty()))
+    {
+        std::fprintf(stderr, "fuzz_xml_prescan: the parser reported \"%s\"%s\n",
+                     document.getLastParseError().toRawUTF8(), root == nullptr ? " and no element" : "");
         __builtin_trap();
     }
     return 0;

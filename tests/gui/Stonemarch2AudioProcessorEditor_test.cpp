@@ -262,8 +262,9 @@ TEST(EditorTimer, ReloadsTheSlidersOnlyWhenTheProcessorRaisedItsFlagAndTellsTheH
 
 // ---------------------------------------------------------------- values a host may send
 
-// The host stores any float as a parameter value, unchanged: NaN, infinities,
-// values outside 0..1. The editor must show each at a defined place, settle,
+// The parameter model holds any float it is given: NaN, infinities, values
+// outside 0..1. setParameter keeps what a host sends within 0..1, but the
+// editor does not rely on that: it must show each at a defined place, settle,
 // and draw with finite coordinates.
 struct HostValueCase
 {
@@ -332,10 +333,9 @@ TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
     EditorUnderTest t;
     auto setAll = [&]
     {
-        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wdeprecated-declarations")
         for (int i = 0; i < 6; ++i)
-            t.processor.setParameter(i, c.value);
-        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+            t.processor.paramManager->setNormalisedValue(i, c.value);
+        t.processor.parametersChanged = true;
     };
 
     if (arrival == Arrival::beforeTheEditorOpens)
@@ -376,7 +376,7 @@ TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
     for (int i = 0; i < 6; ++i)
     {
         const float stored = t.processor.getParameter(i);
-        EXPECT_TRUE(std::memcmp(&stored, &c.value, sizeof(float)) == 0) << "the stored value stays as the host sent it";
+        EXPECT_TRUE(std::memcmp(&stored, &c.value, sizeof(float)) == 0) << "showing a value leaves it as stored";
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 

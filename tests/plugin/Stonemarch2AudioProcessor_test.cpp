@@ -1,13 +1,16 @@
 // Construction, the fixed answers to the host and the parameter road.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "FloatBits.h"
 #include "ParameterValues.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +128,8 @@ struct RoadCase
 {
     int index;
     float normalised;
+    // What is stored and played: the value limited to 0..1.
+    float stored;
 };
 
 class ParameterRoad : public ::testing::TestWithParam<RoadCase>
@@ -142,10 +147,10 @@ TEST_P(ParameterRoad, StoresTheValueAndHandsTheDerivedSettingToItsBlock)
     applySettings(p);
 
     EXPECT_TRUE(p.parametersChanged.load());
-    EXPECT_EQ(p.getParameter(c.index), c.normalised);
+    EXPECT_TRUE(sameBits(p.getParameter(c.index), c.stored)) << p.getParameter(c.index);
 
     const float plain = p.paramManager->getPlainValue(c.index);
-    EXPECT_EQ(plain, p.paramManager->normalisedToPlain(c.index, c.normalised));
+    EXPECT_EQ(plain, p.paramManager->normalisedToPlain(c.index, c.stored));
 
     auto expected = before;
     switch (c.index)
@@ -166,7 +171,7 @@ TEST_P(ParameterRoad, StoresTheValueAndHandsTheDerivedSettingToItsBlock)
             expected.outputGainDb = plain;
             break;
         case 5:
-            expected.mixTarget = c.normalised + 5.0f;
+            expected.mixTarget = c.stored + 5.0f;
             break;
         default:
             break;
@@ -182,15 +187,72 @@ TEST_P(ParameterRoad, StoresTheValueAndHandsTheDerivedSettingToItsBlock)
     EXPECT_EQ(after.mixTarget, expected.mixTarget);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachParameter, ParameterRoad,
-                         ::testing::Values(RoadCase { 0, 0.5f }, RoadCase { 0, 1.0f }, RoadCase { 1, 0.5f },
-                                           RoadCase { 1, 1.0f }, RoadCase { 2, 0.25f }, RoadCase { 2, 1.0f },
-                                           RoadCase { 3, 0.75f }, RoadCase { 4, 0.5f }, RoadCase { 5, 0.25f },
-                                           RoadCase { 5, 0.0f },
-                                           // outside 0..1: passed on unclamped
-                                           RoadCase { 4, 1.5f }, RoadCase { 5, 2.0f }, RoadCase { 5, -1.0f }),
-                         [](const ::testing::TestParamInfo<RoadCase>& info)
-                         { return "Index" + numberName(info.param.index) + "To" + numberName(info.param.normalised); });
+namespace
+{
+constexpr float infinity = std::numeric_limits<float>::infinity();
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachParameter, ParameterRoad,
+    ::testing::Values(RoadCase { 0, 0.5f, 0.5f }, RoadCase { 0, 1.0f, 1.0f }, RoadCase { 1, 0.5f, 0.5f },
+                      RoadCase { 1, 1.0f, 1.0f }, RoadCase { 2, 0.25f, 0.25f }, RoadCase { 2, 1.0f, 1.0f },
+                      RoadCase { 3, 0.75f, 0.75f }, RoadCase { 4, 0.5f, 0.5f }, RoadCase { 5, 0.25f, 0.25f },
+                      RoadCase { 5, 0.0f, 0.0f },
+                      // within 0..1 bit for bit, negative zero and the ends included
+                      RoadCase { 2, -0.0f, -0.0f }, RoadCase { 5, 1e-45f, 1e-45f },
+                      RoadCase { 3, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 0.0f) },
+                      // outside 0..1: limited, so that what plays is what is saved
+                      RoadCase { 4, 1.5f, 1.0f }, RoadCase { 5, 2.0f, 1.0f }, RoadCase { 5, -1.0f, 0.0f },
+                      RoadCase { 0, infinity, 1.0f }, RoadCase { 1, -infinity, 0.0f },
+                      RoadCase { 3, std::nextafter(1.0f, 2.0f), 1.0f }, RoadCase { 2, -1e-45f, 0.0f }),
+    [](const ::testing::TestParamInfo<RoadCase>& info)
+    { return "Index" + numberName(info.param.index) + "To" + numberName(info.param.normalised); });
+
+class ParameterRoadNotANumber : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ParameterRoadNotANumber, ChangesNothingButRaisesTheFlag)
+{
+    Stonemarch2AudioProcessor p;
+    p.setParameter(GetParam(), 0.375f);
+    applySettings(p);
+    const auto values = allValues(p);
+    const auto settings = CompressorSettings::of(p);
+
+    p.parametersChanged = false;
+    p.setParameter(GetParam(), std::numeric_limits<float>::quiet_NaN());
+    p.setParameter(GetParam(), -std::numeric_limits<float>::quiet_NaN());
+    applySettings(p);
+
+    EXPECT_TRUE(p.parametersChanged.load());
+    EXPECT_EQ(allValues(p), values);
+    EXPECT_TRUE(CompressorSettings::of(p) == settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachParameter, ParameterRoadNotANumber, ::testing::Range(0, 6), NumberParamName("Index", ""));
+
+// What a host sets is what it gets back, saved in the host state and
+// restored, and what plays.
+TEST(ParameterRoadOutsideTheRange, WhatIsSavedIsWhatPlays)
+{
+    // Values the state's six digits keep exactly, but two outside 0..1.
+    Stonemarch2AudioProcessor p;
+    for (int i = 0; i < 6; ++i)
+        p.setParameter(i, 0.5f);
+    p.setParameter(0, 1.5f);
+    p.setParameter(3, -0.5f);
+    juce::MemoryBlock state;
+    p.getStateInformation(state);
+
+    Stonemarch2AudioProcessor restored;
+    restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    applySettings(p);
+    applySettings(restored);
+
+    EXPECT_EQ(allValues(restored), allValues(p));
+    EXPECT_TRUE(CompressorSettings::of(restored) == CompressorSettings::of(p));
+}
 
 TEST(ParameterRoadTiming, SeveralChangesBetweenBlocksLeaveTheLastOneInTheBlock)
 {
@@ -276,15 +338,16 @@ INSTANTIATE_TEST_SUITE_P(Values, ParameterText,
 
 TEST(ParameterText, ValuesFarOutsideTheRangeStillGiveABoundedText)
 {
-    // A host state may carry any float; the texts of such values are long but
-    // must stay inside the processor's buffers.
+    // setParameter keeps the values within 0..1, but the parameter model holds
+    // any float it is given; the texts of such values are long but must stay
+    // inside the processor's buffers.
     Stonemarch2AudioProcessor p;
     for (int index : { 1, 2, 3, 4 })
     {
         for (float v : { 3.0e38f, -3.0e38f, 1.0e20f })
         {
             SCOPED_TRACE(index);
-            p.setParameter(index, v);
+            p.paramManager->setNormalisedValue(index, v);
             const auto text = p.getParameterText(index);
             EXPECT_GT(text.length(), 0);
             EXPECT_LT(text.length(), 64);

@@ -532,8 +532,10 @@ class PresetNumberText : public ::testing::TestWithParam<NumberCase>
 
 TEST_P(PresetNumberText, HasTwentySignificantDigits)
 {
+    // Stored in the parameter model itself, which holds any float (values
+    // outside 0..1 never pass setParameter).
     Stonemarch2AudioProcessor p;
-    p.setParameter(5, GetParam().value);
+    p.paramManager->setNormalisedValue(5, GetParam().value);
     juce::String out;
     p.getPresetAsText(out);
     EXPECT_TRUE(out.contains(" 5=\"" + juce::String(GetParam().text) + "\"/>")) << out;
@@ -725,7 +727,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase { "OverlongLessThan", hostileStart
                                               + "\xc0\xbc"
                                                 "a>x</SM2PresetFile>" },
-        HostileCase { "CdataInside", hostileStart + "<![CDATA[x]]></SM2PresetFile>" }),
+        HostileCase { "CdataInside", hostileStart + "<![CDATA[x]]></SM2PresetFile>" },
+        // Without a DTD only the five predefined entities exist; JUCE's parser
+        // would copy the whole value once per other reference.
+        HostileCase { "UndefinedEntityInTheName",
+                      "<SM2PresetFile presetName=\"" + repeated("&a;x", 1000) + "\" 0=\"0.5\"/>" },
+        HostileCase { "PredefinedEntityInCapitals", "<SM2PresetFile presetName=\"&QUOT;\" 0=\"0.5\"/>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetFolder, AFileThatIsNotUtf8IsReadAsWindows1252)
@@ -789,9 +796,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "D",
                     { 1, 1, 1, 1, 1, 1 } },
         ApplyCase { "ReferencesInValuesAndName",
-                    "<SM2PresetFile presetName='A&#x20;&amp;&#66;&nbsp;' 0='&#48;.5' 1='0.5' 2='0.5' 3='0.5' 4='0.5' "
-                    "5='0.5'/>",
-                    "A &Bnbsp", std::vector<float>(6, 0.5f) },
+                    "<SM2PresetFile presetName='A&#x20;&amp;&#66;&lt;&gt;&quot;&apos;' 0='&#48;.5' 1='0.5' 2='0.5' "
+                    "3='0.5' 4='0.5' 5='0.5'/>",
+                    "A &B<>\"'", std::vector<float>(6, 0.5f) },
+        // Only significant digits count among the digits a number is read to.
+        ApplyCase { "ZerosAfterThePointBeforeAnExponent",
+                    "<SM2PresetFile presetName=\"L\" 0=\"0.00000000000000000001e20\" "
+                    "1=\"0.0000000000000000000000025e23\" 2=\"-0.000000000000000000000001e20\" "
+                    "3=\"0.00000000000000000000000000000000000000000000140129846432481707092\" "
+                    "4=\"000.000000000000000000000000075e25\" 5=\"1e-1\"/>",
+                    "L",
+                    { 1, 0.25f, 0, 1e-45f, 0.75f, 0.1f } },
         ApplyCase { "NonNumbersAreZero",
                     "<SM2PresetFile presetName=\"N\" 0=\"abc\" 1=\"nan\" 2=\"inf\" 3=\"\" 4=\" 0.25x\" 5=\"1e-1\"/>",
                     "N",

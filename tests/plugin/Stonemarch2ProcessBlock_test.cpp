@@ -501,13 +501,15 @@ INSTANTIATE_TEST_SUITE_P(Triggers, NonFiniteRecovery,
 TEST(NonFiniteRecoveryStates, BrokenStatesGoBackToTheirStartingValues)
 {
     // An infinite sample drives the envelope to infinity and then NaN, and the
-    // low-pass after it; a NaN Mix takes the smoother and the meter along.
+    // low-pass after it; a NaN Mix target takes the smoother and the meter
+    // along (setParameter keeps NaN out; the target is set on the smoother
+    // itself).
     Stonemarch2AudioProcessor p;
     p.setPlayConfigDetails(2, 2, 44100.0, recoveryBlock);
     juce::AudioBuffer<float> buffer(2, recoveryBlock);
     fill(buffer, 0);
     buffer.setSample(1, 3, infinity);
-    p.setParameter(5, notANumber);
+    p.mixSmoother.setTarget(notANumber);
     process(p, buffer);
 
     EXPECT_EQ(p.compressor.envelope, 1.0f);

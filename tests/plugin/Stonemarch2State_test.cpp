@@ -107,8 +107,10 @@ class HostStateValueText : public ::testing::TestWithParam<ValueTextCase>
 
 TEST_P(HostStateValueText, KeepsSixSignificantDigits)
 {
+    // Stored in the parameter model itself, which holds any float (values
+    // outside 0..1 never pass setParameter).
     Stonemarch2AudioProcessor p;
-    p.setParameter(5, GetParam().value);
+    p.paramManager->setNormalisedValue(5, GetParam().value);
     juce::MemoryBlock mb;
     p.getStateInformation(mb);
     const std::string text = textOf(mb);
@@ -237,6 +239,9 @@ std::vector<RefusedCase> refusedCases()
         // text inside an element, and expands declared entities.
         { "ProcessingInstructionInsideTheRoot", block("<Root><0>b<?xml version=\"1.0\"?>ot</0></Root>") },
         { "Doctype", block("<!DOCTYPE Root [<!ENTITY a \"0.9\">]><Root><0>&a;</0></Root>") },
+        // Without a DTD no entity but the five predefined ones exists.
+        { "UndefinedEntity", block("<Root><0>&nbsp;0.9</0></Root>") },
+        { "PredefinedEntityInCapitals", block("<Root><0>0.9</0><1>&AMP;</1></Root>") },
     };
 }
 } // namespace
@@ -310,8 +315,11 @@ std::vector<ChildCase> childCases()
           { { 3, 0.0f }, { 4, 0.0f } } },
         { "ExponentWithLeadingZeros", "<Root><3>5e-0000000000000000001</3></Root>", { { 3, 0.5f } } },
         { "CharacterReferences",
-          "<Root><3>&#48;.&#x37;5</3><4>&amp;0.5</4><5>&nbsp;0.5</5></Root>",
+          "<Root><3>&#48;.&#x37;5</3><4>&amp;0.5</4><5>&lt;&gt;&quot;&apos;0.5</5></Root>",
           { { 3, 0.75f }, { 4, 0.0f }, { 5, 0.0f } } },
+        // The zeros between the point and the first significant digit are not
+        // among the digits a number is read to.
+        { "ZerosAfterThePointBeforeAnExponent", "<Root><3>0.000000000000000000005e20</3></Root>", { { 3, 0.5f } } },
         { "IndentedWithCrLfAndSingleQuotes",
           "<?xml version='1.0' encoding='UTF-8'?>\r\n<Root>\r\n  <3 a='x' >0.75</3 >\r\n</Root>\r\n",
           { { 3, 0.75f } } },
@@ -421,6 +429,83 @@ TEST(HostStateValueLimitNan, LeavesTheParameterAsItWas)
     EXPECT_EQ(value, 0.25f);
     ASSERT_TRUE(stonemarch::limitRestoredValue(-0.0, value));
     EXPECT_TRUE(std::signbit(value));
+}
+
+//==============================================================================
+// The number a hand-edited value begins with. JUCE's reader keeps 18 digits,
+// counting the zeros between the point and the first significant digit among
+// them; here only significant digits count.
+struct LeadingNumberCase
+{
+    const char* name;
+    const char* text;
+    double expected;
+};
+
+class LeadingNumber : public ::testing::TestWithParam<LeadingNumberCase>
+{
+};
+
+TEST_P(LeadingNumber, CountsOnlySignificantDigits)
+{
+    const double number = stonemarch::readLeadingNumber(GetParam().text);
+    EXPECT_EQ(number, GetParam().expected);
+    EXPECT_EQ(std::signbit(number), std::signbit(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LeadingNumber,
+    ::testing::Values(
+        LeadingNumberCase { "TwentyZerosAfterThePointThenAnExponent", "0.00000000000000000001e20", 1.0 },
+        LeadingNumberCase { "EighteenZerosAfterThePoint", "0.0000000000000000001", 1e-19 },
+        LeadingNumberCase { "ZerosBeforeAndAfterThePoint", "0000000000000000000000.0000000000000000000025e21", 2.5 },
+        LeadingNumberCase { "NoDigitBeforeThePoint", ".0000000000000000000001e22", 1.0 },
+        LeadingNumberCase { "Negative", "-0.000000000000000000000000375e25", -3.75 },
+        LeadingNumberCase { "PlusSign", "+0.000000000000000000000000000000000000005e38", 0.5 },
+        LeadingNumberCase { "NegativeExponent", "0.0000000000000000000005e-3", 5e-25 },
+        LeadingNumberCase { "DownToTheSmallestFloat",
+                            "0.0000000000000000000000000000000000000000000014012984643248170709", 0x1p-149 },
+        LeadingNumberCase { "ManyTrailingDigits", "0.0000000000000000000001234567890123456789012345e21",
+                            0.1234567890123456789012345 },
+        // JUCE's reader bounds the exponent as written, not the number's own.
+        LeadingNumberCase { "ZerosAgainstAnExponentBeyondTheDoubleRange", "0.0000001e315", 1e308 },
+        LeadingNumberCase { "ZerosAgainstASevenDigitExponent", "0.000001e1000000", HUGE_VAL },
+        LeadingNumberCase { "SevenDigitNegativeExponent", "0.000001e-1000000", 0.0 },
+        // Zeros after a digit other than zero are significant digits.
+        LeadingNumberCase { "ZerosAfterADigitBeforeThePoint", "1.00000000000000000001", 1.0 },
+        LeadingNumberCase { "ZerosBeforeThePointOnly", "000000000000000000000000000.5", 0.5 },
+        LeadingNumberCase { "NegativeZeroWithManyZeros", "-0.00000000000000000000000e5", -0.0 },
+        LeadingNumberCase { "TextAfterTheNumber", "  0.000000000000000000000075e23dB", 7.5 }),
+    [](const ::testing::TestParamInfo<LeadingNumberCase>& info) { return std::string(info.param.name); });
+
+// Every number text the plug-in writes reads as it did with JUCE's reader
+// alone, into the same float: the preset texts with zeros after the point
+// (%.20g writes floats from 0.0001 up to 0.1 so) among them, where JUCE's
+// reader drops digits that readLeadingNumber keeps.
+TEST(LeadingNumberOfWrittenTexts, GivesTheFloatJucesReaderGives)
+{
+    const std::uint32_t first = bitsOf(1e-5f);
+    const std::uint32_t last = bitsOf(1.0f);
+    int failures = 0;
+    for (std::uint32_t bits = first; bits <= last && failures < 10; bits += 257)
+    {
+        const float value = fromBits(bits);
+        for (const auto& text : { stonemarch::presetValueText(value), stonemarch::stateValueText(value) })
+        {
+            const float read = static_cast<float>(stonemarch::readLeadingNumber(text));
+            const float byJuce = static_cast<float>(text.getDoubleValue());
+            if (!sameBits(read, byJuce))
+            {
+                ADD_FAILURE() << text << " reads as " << read << ", JUCE's reader " << byJuce;
+                ++failures;
+            }
+        }
+        if (!sameBits(static_cast<float>(stonemarch::readLeadingNumber(stonemarch::presetValueText(value))), value))
+        {
+            ADD_FAILURE() << stonemarch::presetValueText(value) << " does not read back";
+            ++failures;
+        }
+    }
 }
 
 //==============================================================================

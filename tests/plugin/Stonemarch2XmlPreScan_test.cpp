@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A named reference that holds markup is parsed again as elements.
         TextCase { "NamedReferenceHoldingMarkup", "<Root><0>&<a>&#x;</0></Root>" },
         TextCase { "BareAmpersand", "<Root><0>AT&T</0></Root>" },
+        // Without a DTD only the five predefined entities exist, named exactly
+        // so; the parser keeps any other reference as text, copying the whole
+        // value once per reference.
+        TextCase { "UndefinedEntityInText", "<Root><0>&a;0.5</0></Root>" },
+        TextCase { "UndefinedEntityInAnAttribute", "<Root a=\"&nbsp;\"><0>0.5</0></Root>" },
+        TextCase { "UndefinedEntitiesRepeated", "<P n=\"" + repeated("&a;x", 100) + "\"/>" },
+        TextCase { "PredefinedEntityInCapitals", "<P n=\"&AMP;\"/>" },
+        TextCase { "PredefinedEntityInMixedCase", "<P n=\"&Lt;\"/>" },
+        TextCase { "PredefinedEntityWithMore", "<P n=\"&amps;\"/>" },
+        TextCase { "PredefinedEntityWithoutSemicolon", "<P n=\"&quot\"/>" },
+        TextCase { "PredefinedEntityCutShortAtTheEnd", "<P n=\"&apo" }, TextCase { "EmptyEntityName", "<P n=\"&;\"/>" },
         // An overlong '<' is read by the parser as '<' itself.
         TextCase { "OverlongLessThan", "<Root><0>\xc0\xbc"
                                        "a>0.5</0></Root>" },
