@@ -6,6 +6,7 @@
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2InputLimits.h"
 #include "ParameterValues.h"
+#include "TemporaryFolder.h"
 #include "XmlShapes.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,6 @@ void prepare(Stonemarch2AudioProcessor& p)
 class XmlEntranceAtItsLimit : public ::testing::TestWithParam<LimitCase>
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("sm2-input-limits", "", false);
-        ASSERT_TRUE(folder.createDirectory().wasOk());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
     stonemarch::xmlshapes::Input input(std::size_t size) const
     {
         return stonemarch::xmlshapes::makeInput(GetParam().shape, GetParam().entrance, GetParam().encoding, size);
@@ -76,7 +68,8 @@ protected:
         }
     }
 
-    juce::File folder;
+    stonemarchtest::TemporaryFolder temporary { "input-limits" };
+    const juce::File folder { temporary.path() };
 };
 } // namespace
 
