@@ -15,6 +15,7 @@
 #include "AlternateTiming.h"
 #include "EntranceReading.h"
 #include "Stonemarch2AudioProcessor.h"
+#include "TemporaryFolder.h"
 #include "XmlShapes.h"
 
 #include <benchmark/benchmark.h>
@@ -42,19 +43,11 @@ double threadSeconds()
 }
 
 // A scratch folder for the preset files, removed at exit.
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                  .getNonexistentChildFile("sm2-state-reading-bench", "", false);
-};
-
 const juce::File& scratchFolder()
 {
-    static const ScratchFolder scratch;
-    return scratch.folder;
+    static const stonemarchtest::TemporaryFolder scratch("state-reading-bench");
+    static const juce::File folder(scratch.path());
+    return folder;
 }
 
 // Reads one input at its entrance: the bytes as a state block, as a file's

@@ -64,7 +64,7 @@ function(stonemarch_use_patched_vst3_wrapper target)
     _stonemarch_check_vst3_wrapper("${original}")
     file(STRINGS "${wrapper_unit}" unit_includes REGEX "^#include")
     if(NOT unit_includes STREQUAL "#include \"VST3/juce_VST3_Wrapper.cpp\"")
-        message(FATAL_ERROR "${wrapper_unit} no longer just includes VST3/juce_VST3_Wrapper.cpp")
+        message(FATAL_ERROR "${wrapper_unit} does not just include VST3/juce_VST3_Wrapper.cpp")
     endif()
 
     add_custom_command(
@@ -76,7 +76,7 @@ function(stonemarch_use_patched_vst3_wrapper target)
         VERBATIM)
 
     # The original unit reaches the target through juce_audio_plugin_client_VST3's
-    # interface sources; it stays listed but is no longer compiled.
+    # interface sources; it stays listed but is not compiled.
     set_source_files_properties("${wrapper_unit}" TARGET_DIRECTORY ${target}
         PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE "${patched}")

@@ -399,7 +399,7 @@ void Stonemarch2AudioProcessorEditor::paintCaption(juce::Graphics& g, juce::Poin
 {
     const float s = uiScale;
 
-    // Stepped back from where the columns end, in float as it always was, to
+    // Stepped back from where the columns end, in float like the columns, to
     // sit under the meter; the font and colour are still the value texts'.
     const float x = columnsEnd.x - 375.0f * s;
     const float y = columnsEnd.y + 26.0f * s;

@@ -15,7 +15,8 @@ public:
     static constexpr int hiddenStyle = 3;
     static constexpr int toggleStyle = 4;
 
-    // Values of `buttonId`: the role the editor's button handler looks for.
+    // Values of `buttonId`, which names a button's role in the editor. The
+    // editor sets it; nothing reads it, each button acts through its onClick.
     static constexpr int aboutButtonId = 7;
     static constexpr int presetMenuButtonId = 8;
     static constexpr int previousPresetButtonId = 9;

@@ -336,13 +336,16 @@ void Stonemarch2AudioProcessor::resetNonFiniteStates() noexcept
 
 float Stonemarch2AudioProcessor::getGainReductionMeter() const
 {
+    // The gain reduction that reads 1, the most the meter shows.
+    constexpr float fullScaleDb = 20.0f;
+
     const float v = meterFollower.value.load(std::memory_order_relaxed);
     // A meter that is not a number shows no gain reduction (fmin would take
-    // the 20 and show the most); the infinities count as 20 dB or more.
+    // the full scale and show the most); the infinities count as full scale.
     if (std::isnan(v))
         return 0.0f;
 
-    return std::fmin(std::fabs(v), 20.0f) / 20.0f;
+    return std::fmin(std::fabs(v), fullScaleDb) / fullScaleDb;
 }
 
 //==============================================================================

@@ -11,8 +11,8 @@
 # gets the same folders, as their own.
 #
 # Run as root (directly or through sudo) it creates the folders or mends
-# their owners and modes. A User folder that belongs to one user, as earlier
-# versions of this script left it, becomes the shared one; the presets in it
+# their owners and modes. A User folder that belongs to one user, in any
+# mode, is given to root and becomes the shared one; the presets in it
 # stay as they are. Run as a normal user on a base folder that is not theirs
 # it changes nothing when the folders are in place, asks sudo when they are
 # not, and without sudo says in one line what to run as root.
@@ -30,8 +30,8 @@
 #     not taken back for root: its owner may have put anything below it
 #     (factory presets that every user loads, folders of their own), and
 #     giving root the folder would not give root what lies below it. Only a
-#     User folder of one user is taken over, since earlier installs made it
-#     so on purpose.
+#     User folder of one user is taken over: what lies below it stays that
+#     user's, as every user's presets do in the shared folder.
 #   - Everything inside Factory, at any depth, must belong to Factory's owner
 #     and be writable by nobody else, since every user loads it as factory
 #     presets. Anything else is refused with a message naming it, once

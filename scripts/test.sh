@@ -59,7 +59,7 @@ export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 # point at each other stay behind in a library that is unloaded before the leak
 # report (by all signs Mesa's software GL driver), so their frames have no names
 # a suppression could match. Address and UB checks stay on for them.
-gl_tests='^(EditorWindow_test|BackgroundShader_test|HostedPlugin_test)$'
+gl_tests='^(EditorWindow_test|BackgroundShader_test|HostedPlugin_test)($|\.)'
 ASAN_OPTIONS="detect_leaks=1" \
     ctest --test-dir build-test-asan --output-on-failure --parallel "$jobs" -E "$gl_tests"
 ASAN_OPTIONS="detect_leaks=0" \

@@ -1,31 +1,32 @@
 #pragma once
 
-// A scratch folder of the fuzz target's own process, for targets that write
-// files, and a way to stop on a broken property that removes it.
+// A scratch folder of the fuzz target's own process (the tests' temporary
+// folder), for targets that write files, and a way to stop on a broken
+// property that removes it.
+
+#include "../helpers/TemporaryFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <memory>
 #include <string>
-#include <system_error>
 
 #include <unistd.h>
 
 namespace fuzzscratch
 {
 // The folder, once made.
-inline std::string& path()
+inline std::unique_ptr<stonemarchtest::TemporaryFolder>& folder()
 {
-    static std::string made;
+    static std::unique_ptr<stonemarchtest::TemporaryFolder> made;
     return made;
 }
 
-inline void remove()
+// The folder's path (empty before it is made).
+inline std::string path()
 {
-    if (path().empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path(), ignored);
+    return folder() != nullptr ? folder()->path() : std::string();
 }
 
 // Reports a broken property and stops, as libFuzzer expects of a crash; the
@@ -33,39 +34,41 @@ inline void remove()
 [[noreturn]] inline void fail(const char* target, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", target, what);
-    remove();
+    if (folder() != nullptr)
+        folder()->remove();
     __builtin_trap();
 }
 
-// Where the scratch folder goes: $TMPDIR when set, otherwise /dev/shm when
-// there is one. Every input writes and replaces small files, and on a disk
-// whose file system discards freed blocks that costs eight times the runs of
-// a memory-backed folder.
-inline std::string temporaryFolder()
+// Where the scratch folder goes: the tests' temporary root when $TMPDIR is
+// set, otherwise /dev/shm when there is one. Every input writes and replaces
+// small files, and on a disk whose file system discards freed blocks that
+// costs eight times the runs of a memory-backed folder.
+inline std::string parentFolder()
 {
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp != nullptr && *tmp != '\0')
-        return tmp;
-    if (::access("/dev/shm", W_OK | X_OK) == 0)
+    if ((tmp == nullptr || *tmp == '\0') && ::access("/dev/shm", W_OK | X_OK) == 0)
         return "/dev/shm";
-    return "/tmp";
+    return stonemarchtest::temporaryRoot();
 }
 
-// Makes the folder (named after the target) under the temporary folder and
-// removes it when the fuzzer exits normally or a property breaks (not after a
-// sanitizer report).
+// Makes the folder (named after the target) and removes it when the fuzzer
+// exits normally or a property breaks (not after a sanitizer report).
 class Folder
 {
 public:
     explicit Folder(const char* target)
     {
-        std::string pattern = temporaryFolder() + "/sm2-" + target + "-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            fail(target, "cannot make a scratch folder");
-        path() = pattern;
+        try
+        {
+            folder() = std::make_unique<stonemarchtest::TemporaryFolder>(target, parentFolder());
+        }
+        catch (const std::exception& e)
+        {
+            fail(target, e.what());
+        }
     }
 
-    ~Folder() { remove(); }
+    ~Folder() { folder().reset(); }
 
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;

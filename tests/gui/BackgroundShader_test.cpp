@@ -1,3 +1,4 @@
+#include "GuiTestEnvironment.h"
 #include "LookResources.h"
 #include "TestNames.h"
 
@@ -29,20 +30,22 @@ public:
         context.setRenderer(this);
         context.setComponentPaintingEnabled(false);
         context.setContinuousRepainting(true);
+        // Attached before it shows, as the editor is. Attached while showing,
+        // JUCE 7.0.5 starts rendering before attachTo has recorded the
+        // component, and a frame rendered in between finds no context to
+        // keep the shader in.
+        context.attachTo(*this);
         addToDesktop(0);
         setVisible(true);
-        context.attachTo(*this);
     }
 
     ~ShaderProbe() override { context.detach(); }
 
-    // Waits for the first frame; false if none came.
+    // Waits for the first frame, however long a busy machine takes; false if
+    // none comes.
     bool waitForFrame()
     {
-        for (int i = 0; i < 200 && !done.load(std::memory_order_acquire); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-
-        return done.load(std::memory_order_acquire);
+        return runMessageLoopUntil([this] { return done.load(std::memory_order_acquire); });
     }
 
     juce::Colour pixel(int x, int yFromBottom) const { return pixels[(size_t)(yFromBottom * width + x)]; }

@@ -6,6 +6,8 @@
 
 #include "Stonemarch2AudioProcessor.h"
 #include "Stonemarch2AudioProcessorEditor.h"
+#include "GuiTestEnvironment.h"
+#include "TemporaryFolder.h"
 #include "TemporaryPresetFolderBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,26 +44,6 @@ struct EditorTestAccess
     static void tick(Editor& e) { e.timerCallback(); }
     static void click(Editor&, vmPresetButton& b) { b.onClick(); }
     static vmAboutSplash* aboutSplash(Editor& e) { return e.aboutSplash.getComponent(); }
-};
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("sm2-editor-test", "", false))
-    {
-        folder.createDirectory();
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    const juce::File& get() const { return folder; }
-
-private:
-    juce::File folder;
 };
 
 // Everything the processor tells its listeners (the host side), in order.
@@ -109,20 +91,16 @@ struct EditorUnderTest
     EditorUnderTest()
         : editor(std::make_unique<Stonemarch2AudioProcessorEditor>(processor))
     {
-        EditorTestAccess::userPresetFolder(*editor) = userFolder.get();
-        EditorTestAccess::factoryPresetFolder(*editor) = factoryFolder.get();
+        EditorTestAccess::userPresetFolder(*editor) = userFolder;
+        EditorTestAccess::factoryPresetFolder(*editor) = factoryFolder;
     }
 
     ~EditorUnderTest() { editor.reset(); }
 
-    TemporaryFolder userFolder;
-    TemporaryFolder factoryFolder;
+    stonemarchtest::TemporaryFolder userTemporary { "editor-user" };
+    stonemarchtest::TemporaryFolder factoryTemporary { "editor-factory" };
+    const juce::File userFolder { userTemporary.path() };
+    const juce::File factoryFolder { factoryTemporary.path() };
     Stonemarch2AudioProcessor processor;
     std::unique_ptr<Stonemarch2AudioProcessorEditor> editor;
 };
-
-// Runs JUCE's message loop for a while (timers, repaints, OpenGL frames).
-inline void runMessageLoopFor(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}

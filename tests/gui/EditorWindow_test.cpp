@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #ifndef STONEMARCH_SCREENSHOT_PATH
 #define STONEMARCH_SCREENSHOT_PATH "editor.png"
@@ -37,6 +38,13 @@ juce::Colour over(juce::Colour destination, juce::Colour source)
     return destination.overlaidWith(source);
 }
 
+bool isNear(juce::Colour actual, juce::Colour expected, int tolerance)
+{
+    return std::abs(actual.getRed() - expected.getRed()) <= tolerance
+           && std::abs(actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs(actual.getBlue() - expected.getBlue()) <= tolerance;
+}
+
 void expectColourNear(juce::Colour actual, juce::Colour expected, int tolerance, const char* what)
 {
     EXPECT_NEAR(actual.getRed(), expected.getRed(), tolerance) << what << " " << actual.toDisplayString(false);
@@ -44,18 +52,17 @@ void expectColourNear(juce::Colour actual, juce::Colour expected, int tolerance,
     EXPECT_NEAR(actual.getBlue(), expected.getBlue(), tolerance) << what << " " << actual.toDisplayString(false);
 }
 
-// The whole virtual screen, grabbed with ImageMagick's import.
+// The whole virtual screen, grabbed with ImageMagick's import (however long
+// that takes on a busy machine).
 juce::Image captureScreen()
 {
-    const auto file =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sm2-screen", ".png", false);
+    const stonemarchtest::TemporaryFolder folder("screen");
+    const auto file = juce::File(folder.path()).getChildFile("screen.png");
     juce::ChildProcess import;
     if (!import.start(juce::StringArray { "import", "-window", "root", file.getFullPathName() }))
         return {};
-    import.waitForProcessToFinish(30000);
-    auto image = juce::ImageFileFormat::loadFrom(file);
-    file.deleteFile();
-    return image;
+    import.waitForProcessToFinish(-1);
+    return juce::ImageFileFormat::loadFrom(file);
 }
 } // namespace
 
@@ -71,15 +78,32 @@ TEST(EditorWindow, ShowsTheShaderBackgroundMeterAndBandsOnScreen)
     window.addToDesktop(0);
     window.setVisible(true);
 
-    // Let the title reveal itself completely and OpenGL draw a few frames.
-    runMessageLoopFor(2500);
+    // Every text revealed, as the timer leaves them after a few seconds.
+    Access::revealTicks(e) = 200;
+
+    // Software OpenGL on a busy machine may take a while for its first frames:
+    // the screen is grabbed again until the background shows between the
+    // controls (never, with the black fallback).
+    const int w = e.getWidth();
+    const int h = e.getHeight();
+    const int tolerance = 3;
+    const auto area = e.getScreenBounds();
+    const juce::Point<int> plain(280, 100);
+    runMessageLoopUntil(
+        [&]
+        {
+            const auto screen = captureScreen();
+            if (!screen.getBounds().contains(area))
+                return false;
+            return isNear(screen.getPixelAt(area.getX() + plain.x, area.getY() + plain.y),
+                          vignetteAt(plain.x, plain.y, w, h), tolerance);
+        });
 
     ASSERT_TRUE(Access::openGLContext(e).isAttached());
     EXPECT_TRUE(Access::hasBackgroundShader(e)) << "the shader failed its check: black fallback";
 
     const auto screen = captureScreen();
     ASSERT_TRUE(screen.isValid()) << "import could not grab the screen";
-    const auto area = e.getScreenBounds();
     ASSERT_TRUE(screen.getBounds().contains(area));
     const auto shot = screen.getClippedImage(area).createCopy();
 
@@ -90,10 +114,6 @@ TEST(EditorWindow, ShowsTheShaderBackgroundMeterAndBandsOnScreen)
         juce::PNGImageFormat png;
         EXPECT_TRUE(stream.openedOk() && png.writeImageToStream(shot, stream));
     }
-
-    const int w = e.getWidth();
-    const int h = e.getHeight();
-    const int tolerance = 3;
 
     // Plain background between the controls: the vignette itself.
     for (const auto& p : { juce::Point<int>(280, 100), juce::Point<int>(102, 60), juce::Point<int>(600, 60) })

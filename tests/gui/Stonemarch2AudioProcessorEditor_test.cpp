@@ -16,7 +16,6 @@
 #include "TemporaryFolder.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -357,15 +356,20 @@ TEST_P(EditorWithHostValue, ShowsItAtADefinedPlaceSettlesAndDrawsFinitely)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Access::slider(e, i).getValue(), c.shownAt) << "slider " << i;
 
-    // Once pending notifications have run, nothing keeps changing.
-    runMessageLoopFor(100);
+    // Once pending notifications have run, nothing keeps changing: neither
+    // the notifications those post nor the timer's next ticks.
+    ASSERT_TRUE(runMessagesPostedSoFar());
     ValueChangeCounter counter;
     std::vector<juce::Value> observed;
     for (int i = 0; i < 6; ++i)
         observed.emplace_back(Access::slider(e, i).getValueObject());
     for (auto& v : observed)
         v.addListener(&counter);
-    runMessageLoopFor(200);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        Access::tick(e);
+        ASSERT_TRUE(runMessagesPostedSoFar());
+    }
     EXPECT_EQ(counter.changes, 0) << "the sliders' value notifications never settle";
     for (auto& v : observed)
         v.removeListener(&counter);
@@ -803,7 +807,7 @@ TEST(EditorPresetMenu, ListsPresetFilesAndOneLevelOfSubFoldersWithContinuousIds)
 {
     EditorUnderTest t;
     auto& e = *t.editor;
-    const auto user = t.userFolder.get();
+    const auto user = t.userFolder;
     writePreset(user, "A.vmpreset", 0.1f);
     user.getChildFile("notes.txt").replaceWithText("not a preset");
     writePreset(user, "Drums/Kick.vmpreset", 0.2f);
@@ -958,8 +962,8 @@ TEST(EditorPresetMenu, NamesSubMenusByTheirWholeNamesAndContinuesIdsIntoTheFacto
 {
     EditorUnderTest t;
     auto& e = *t.editor;
-    const auto user = t.userFolder.get();
-    const auto factory = t.factoryFolder.get();
+    const auto user = t.userFolder;
+    const auto factory = t.factoryFolder;
     user.getChildFile("Empty").createDirectory();
     user.getChildFile("Vol.2").createDirectory();
     writePreset(user, "Vol.2/Inside.vmpreset", 0.5f);
@@ -984,7 +988,7 @@ TEST(EditorPresetMenu, DismissingTheMenuChangesNothing)
 {
     EditorUnderTest t;
     auto& e = *t.editor;
-    writePreset(t.userFolder.get(), "A.vmpreset", 0.1f);
+    writePreset(t.userFolder, "A.vmpreset", 0.1f);
     e.rebuildPresetMenu();
     const float before = t.processor.getParameter(5);
     e.handlePresetMenuResult(0);
@@ -1289,7 +1293,7 @@ TEST_P(EditorPresetNavigation, StepsThroughTheListWrappingAtBothEnds)
     EditorUnderTest t;
     auto& e = *t.editor;
     for (int k = 0; k < c.presetCount; ++k)
-        writePreset(t.userFolder.get(), "P" + juce::String(k) + ".vmpreset", 0.1f * static_cast<float>(k + 1));
+        writePreset(t.userFolder, "P" + juce::String(k) + ".vmpreset", 0.1f * static_cast<float>(k + 1));
     t.processor.currentPresetIndex = c.startIndex;
 
     Access::click(e, c.next ? Access::nextPresetButton(e) : Access::previousPresetButton(e));
@@ -1321,19 +1325,17 @@ TEST(EditorPresetNavigationSpecialFiles, AFifoOrADeviceLoadsAsAnErrorWithoutBloc
 {
     EditorUnderTest t;
     auto& e = *t.editor;
-    const auto user = t.userFolder.get();
+    const auto user = t.userFolder;
     writePreset(user, "Good.vmpreset", 0.3f);
     const auto fifo = user.getChildFile("Fifo.vmpreset");
     ASSERT_TRUE(makeFifo(fifo));
     ASSERT_TRUE(makeSymbolicLink(user.getChildFile("Zero.vmpreset"), "/dev/zero"));
-    FifoReleaser releaser(fifo, std::chrono::seconds(2));
 
     // Twice round the list, whatever order the folder lists it in.
     for (int step = 0; step < 6; ++step)
     {
-        const auto start = std::chrono::steady_clock::now();
+        FifoReleaser releaser(fifo);
         Access::click(e, Access::nextPresetButton(e));
-        const auto elapsed = std::chrono::steady_clock::now() - start;
 
         const auto& files = Access::presetFiles(e);
         ASSERT_EQ(files.size(), 3);
@@ -1342,7 +1344,7 @@ TEST(EditorPresetNavigationSpecialFiles, AFifoOrADeviceLoadsAsAnErrorWithoutBloc
             current.getFileName() == "Good.vmpreset" ? juce::String("Good") : juce::String("Error Loading Preset");
         EXPECT_EQ(t.processor.presetName, expected) << current.getFileName();
         EXPECT_EQ(Access::presetNameButton(e).getButtonText(), expected);
-        EXPECT_LT(elapsed, std::chrono::seconds(1)) << current.getFileName();
+        EXPECT_EQ(releaser.stop(), 0) << current.getFileName() << ": the load waited for a writer";
     }
 }
 
@@ -1416,14 +1418,14 @@ TEST_P(EditorSaveAs, NamesAndWritesThePresetAndListsIt)
     HostRecorder host;
     t.processor.addListener(&host);
 
-    e.saveChosenPresetFile(t.userFolder.get().getChildFile(c.typed));
+    e.saveChosenPresetFile(t.userFolder.getChildFile(c.typed));
     t.processor.removeListener(&host);
 
     EXPECT_EQ(t.processor.presetName, c.presetName);
     EXPECT_EQ(Access::presetNameButton(e).getButtonText(), c.presetName);
-    const auto written = t.userFolder.get().getChildFile(c.fileName);
+    const auto written = t.userFolder.getChildFile(c.fileName);
     EXPECT_TRUE(written.existsAsFile()) << written.getFullPathName();
-    EXPECT_EQ(t.userFolder.get().getNumberOfChildFiles(juce::File::findFiles), 1);
+    EXPECT_EQ(t.userFolder.getNumberOfChildFiles(juce::File::findFiles), 1);
     ASSERT_EQ(Access::presetFiles(e).size(), 1) << "the menu is rebuilt after a save";
     EXPECT_EQ(Access::presetFiles(e)[0], written);
     EXPECT_EQ(host.displayUpdates, 1);
@@ -1488,18 +1490,18 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
     const auto& c = GetParam();
     EditorUnderTest t;
     auto& e = *t.editor;
-    writePreset(t.userFolder.get(), "Old.vmpreset", 0.1f);
+    writePreset(t.userFolder, "Old.vmpreset", 0.1f);
     e.rebuildPresetMenu();
     e.handlePresetMenuResult(Stonemarch2AudioProcessorEditor::firstPresetItemId);
     ASSERT_EQ(t.processor.presetName, "Old");
     ASSERT_EQ(Access::presetFiles(e).size(), 1);
 
-    const juce::File chosen = c.prepare(t.userFolder.get());
+    const juce::File chosen = c.prepare(t.userFolder);
     if (c.dependsOnPermissions && ::access(chosen.getParentDirectory().getFullPathName().toRawUTF8(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into a read-only folder";
 
     std::map<juce::String, juce::String> contentBefore;
-    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+    for (const auto& f : t.userFolder.findChildFiles(juce::File::findFiles, true, "*"))
         contentBefore[f.getFullPathName()] = f.loadFileAsString();
 
     HostRecorder host;
@@ -1525,7 +1527,7 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
     EXPECT_EQ(Access::presetFiles(e).size(), 1);
     EXPECT_EQ(host.displayUpdates, 0);
     std::map<juce::String, juce::String> contentAfter;
-    for (const auto& f : t.userFolder.get().findChildFiles(juce::File::findFiles, true, "*"))
+    for (const auto& f : t.userFolder.findChildFiles(juce::File::findFiles, true, "*"))
         contentAfter[f.getFullPathName()] = f.loadFileAsString();
     EXPECT_EQ(contentAfter, contentBefore);
 
@@ -1535,8 +1537,8 @@ TEST_P(EditorSaveAsFailure, KeepsThePreviousNameAndSaysThePresetWasNotSaved)
     EXPECT_EQ(&alert->getLookAndFeel(), &e.getLookAndFeel());
     EXPECT_TRUE(alert->isVisible());
     alert->exitModalState(0);
-    runMessageLoopFor(50);
-    EXPECT_EQ(openAlert(), nullptr) << "the alert goes when its button is clicked";
+    EXPECT_TRUE(runMessageLoopUntil([] { return openAlert() == nullptr; }))
+        << "the alert goes when its button is clicked";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1674,7 +1676,7 @@ TEST(EditorLifetime, ClosingTheEditorWhileItsPresetMenuIsOpenIsSafe)
 {
     EditorUnderTest t;
     auto* e = t.editor.get();
-    writePreset(t.userFolder.get(), "A.vmpreset", 0.1f);
+    writePreset(t.userFolder, "A.vmpreset", 0.1f);
     const float mixBefore = t.processor.getParameter(5);
 
     // The host closes the window while the menu's modal loop runs.
@@ -1727,5 +1729,5 @@ TEST(EditorLifetime, ClosingTheEditorWhileItsSaveDialogIsOpenSavesNothing)
 
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(t.processor.presetName, "DEFAULT");
-    EXPECT_EQ(t.userFolder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ(t.userFolder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }

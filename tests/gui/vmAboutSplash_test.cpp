@@ -1,4 +1,5 @@
 #include "CustomLookAndFeel.h"
+#include "GuiTestEnvironment.h"
 #include "LookResources.h"
 #include "RecordingGraphicsContext.h"
 #include "vmAboutSplash.h"
@@ -131,8 +132,7 @@ TEST_F(AboutSplash, EachTickAdvancesThePhaseBy003)
 TEST_F(AboutSplash, ItsTimerDrivesTheAnimation)
 {
     vmAboutSplash splash;
-    runMessageLoop(200);
-    EXPECT_GT(splash.phase, 0.0f);
+    EXPECT_TRUE(runMessageLoopUntil([&splash] { return splash.phase > 0.0f; }));
 }
 
 //==============================================================================

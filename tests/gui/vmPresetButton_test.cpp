@@ -1,4 +1,5 @@
 #include "CustomLookAndFeel.h"
+#include "GuiTestEnvironment.h"
 #include "LookResources.h"
 #include "vmPresetButton.h"
 #include "TestNames.h"
@@ -239,7 +240,7 @@ TEST_P(DrawsNothing, ButStillReportsClicks)
 
     button.addListener(&counter);
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(runMessagesPostedSoFar());
     button.removeListener(&counter);
     EXPECT_EQ(counter.clicks, 1);
 }

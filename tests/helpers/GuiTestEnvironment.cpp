@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -45,4 +47,23 @@ void GuiTestEnvironment::TearDown()
 int GuiTestEnvironment::xErrorCount()
 {
     return xErrors.load(std::memory_order_relaxed);
+}
+
+bool runMessageLoopUntil(const std::function<bool()>& done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
+
+bool runMessagesPostedSoFar()
+{
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([reached] { reached->store(true); });
+    return runMessageLoopUntil([&reached] { return reached->load(); });
 }

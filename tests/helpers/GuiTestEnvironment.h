@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // Whole-program set-up for tests that use JUCE's GUI (components, the desktop,
@@ -28,3 +29,16 @@ public:
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceGui;
 };
+
+// Runs JUCE's message loop until done() holds (checked between short runs) and
+// returns true; a busy machine may take long for timers, OpenGL frames and
+// child processes. The only limit, far beyond any wait that ends, is there so
+// that a faulty build fails with a message rather than at ctest's timeout:
+// then it returns false.
+bool runMessageLoopUntil(const std::function<bool()>& done);
+
+// Runs every message posted to JUCE's message queue so far, however long that
+// takes: the queue is first in, first out, so once a message posted now has
+// run, all those before it have too. Messages they post in turn are left in
+// the queue. False only where runMessageLoopUntil gives up.
+bool runMessagesPostedSoFar();

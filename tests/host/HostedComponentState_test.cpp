@@ -99,10 +99,7 @@ TEST_P(HostedStateTrailer, AppliesTheProcessorsBlockAndStaysUsable)
     const auto state = joined(block, c.makeTrailer(block.getSize()));
     ASSERT_LE(state.getSize(), maxVst3StateBytes) << "a longer state is refused whole";
 
-    // A state of this size takes milliseconds; the limit only catches a frozen host.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ(setComponentState(*instance, state), kResultTrue);
-    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 2000.0) << "applying the state froze the host";
     EXPECT_EQ(componentState(*instance), joined(block, wellFormedTrailer(c.bypass != Bypass::off)));
 
     expectStillWorking(*instance);

@@ -4,6 +4,7 @@
 // the run; here it checks that everything stays consistent and finite.
 
 #include "Stonemarch2AudioProcessor.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,8 @@ TEST(ConcurrentUse, AudioAutomationStateAndPresetsRunTogetherSafely)
     const RateCoefficients ratesA[2] = { coefficientsFor(44100.0f), coefficientsFor(96000.0f) };
     const RateCoefficients ratesB[2] = { coefficientsFor(48000.0f), coefficientsFor(22050.0f) };
 
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getChildFile("stonemarch2-stress-" + juce::Uuid().toString());
-    ASSERT_TRUE(folder.createDirectory());
+    const stonemarchtest::TemporaryFolder temporary("stress");
+    const juce::File folder(temporary.path());
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocksA { 0 }, blocksB { 0 }, wrongCoefficients { 0 }, notFinite { 0 };
@@ -138,7 +138,6 @@ TEST(ConcurrentUse, AudioAutomationStateAndPresetsRunTogetherSafely)
     stop.store(true);
     audioA.join();
     audioB.join();
-    folder.deleteRecursively();
 
     EXPECT_GE(blocksA.load(), 50);
     EXPECT_GE(blocksB.load(), 50);

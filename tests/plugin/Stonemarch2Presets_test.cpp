@@ -7,11 +7,11 @@
 #include "ParameterValues.h"
 #include "TestNames.h"
 #include "SpecialFiles.h"
+#include "TemporaryFolder.h"
 #include "RepeatedText.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <csignal>
@@ -50,16 +50,8 @@ std::string percent20g(float v)
 class PresetFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getChildFile("stonemarch2-presets-" + juce::Uuid().toString());
-        ASSERT_TRUE(folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
+    stonemarchtest::TemporaryFolder temporary { "presets" };
+    const juce::File folder { temporary.path() };
 };
 } // namespace
 
@@ -449,16 +441,15 @@ TEST_P(NonRegularPresetFile, LoadsAsAnErrorWithoutBlockingOrReadingItAll)
 
     std::unique_ptr<FifoReleaser> releaser;
     if (GetParam().isFifo)
-        releaser = std::make_unique<FifoReleaser>(file, std::chrono::seconds(2));
+        releaser = std::make_unique<FifoReleaser>(file);
 
-    const auto start = std::chrono::steady_clock::now();
     p.loadPresetFile(file);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(p.presetName, "Error Loading Preset");
     EXPECT_EQ(allValues(p), before);
     EXPECT_FALSE(p.parametersChanged.load());
-    EXPECT_LT(elapsed, std::chrono::seconds(1));
+    if (releaser != nullptr)
+        EXPECT_EQ(releaser->stop(), 0) << "the load waited for a writer";
 }
 
 INSTANTIATE_TEST_SUITE_P(

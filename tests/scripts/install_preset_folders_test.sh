@@ -3,11 +3,11 @@
 # instead of /opt and checks the folders it leaves: Factory read-only, User
 # shared with the sticky bit, and a second run keeps every preset. Run as
 # root, it also plays what happens on a machine with several users: two users
-# ("nobody" and "daemon") who both install and save presets, an install by an
-# earlier version whose User folder belonged to one user, folders and
-# symbolic links a user planted on the path (refused, and nothing changed
-# through them), things of a user inside Factory (refused, and named), and a
-# normal user without sudo or whom sudo refuses.
+# ("nobody" and "daemon") who both install and save presets, a User folder
+# that belongs to one user, folders and symbolic links a user planted on the
+# path (refused, and nothing changed through them), things of a user inside
+# Factory (refused, and named), and a normal user without sudo or whom sudo
+# refuses.
 set -euo pipefail
 
 source "$(dirname "$0")/script_test_helpers.sh"
@@ -124,9 +124,9 @@ for user in nobody daemon; do
         fail "the preset of $user changed: $(describe "$presets/User/$user.vmpreset")"
 done
 
-# An earlier install: User belonged to the one who installed first (nobody),
-# mode 755. Another user's install turns it into the shared folder and keeps
-# every preset as it is.
+# A User folder that belongs to one user (nobody), mode 755, with presets in
+# it. Another user's install turns it into the shared folder and keeps every
+# preset as it is.
 base="$(new_base earlier)"
 presets="$base/Audio Velmora/SM2/Presets"
 mkdir -p "$presets/Factory" "$presets/User"
