@@ -5,10 +5,11 @@
 # ends up with JUCE twice, or compiled in two configurations. So:
 #  - stonemarch_plugin (plugin/) compiles only our plug-in code, against JUCE's
 #    headers in the plug-in's configuration (stonemarch_juce_config);
-#  - every program links stonemarch_plugin and exactly one JUCE library,
-#    compiled in that same configuration: the bundle its shared-code library
-#    Stonemarch2, the other programs one made by stonemarch_add_juce_library,
-#    with the extra modules and options they need.
+#  - every program that links stonemarch_plugin links exactly one JUCE
+#    library, compiled in that same configuration: the bundle its shared-code
+#    library Stonemarch2, the other programs one made by
+#    stonemarch_add_juce_library, with the extra modules and options they
+#    need. (The dsp/ and params/ tests link neither.)
 # The global compile options are the same for all, so our code computes in
 # every program what it computes in the bundle.
 

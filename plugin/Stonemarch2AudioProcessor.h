@@ -146,8 +146,9 @@ private:
 };
 
 // The preset folders: kind 0 the factory folder, 1 the user folder, 2 the
-// common application data folder they live in. An empty File when that folder
-// does not exist; neither creates nor checks the folder returned.
+// common application data folder they live in. An empty File when the common
+// application data folder does not exist (or kind is none of these); neither
+// creates nor checks the factory or user folder returned.
 juce::File getPresetFolder(int kind);
 
 // Test seam, for test programs only: getPresetFolder then takes base in place
