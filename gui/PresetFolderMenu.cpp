@@ -34,9 +34,9 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // The descriptor the folder is open on; valid only while isOpen.
+    // The descriptor the folder is open on; valid only once next() has
+    // returned an entry, since a folder that could not be opened has none.
     int descriptor() const { return ::dirfd(dir); }
-    bool isOpen() const { return dir != nullptr; }
 
     // The next entry, "." and ".." passed over; nullptr at the end, on an
     // error, or when the folder could not be opened. The entry is valid until

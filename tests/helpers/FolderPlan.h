@@ -9,6 +9,8 @@
 // locks), since it runs in a child forked from a process that may have other
 // threads.
 
+#include "RunAsUser.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -16,12 +18,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace stonemarchtest
@@ -77,40 +77,25 @@ public:
 
     // Makes the plan in folder as user userName, in a child process that
     // switches to that user's ids. Returns 0, the errno of the first step
-    // that failed, or notPossible when this process is not root or the user
-    // does not exist.
+    // that failed, switchFailed when the child could not run the plan, or
+    // notPossible when this process is not root or the user does not exist.
     int makeInAs(const std::string& folder, const char* userName) const
     {
         const passwd* user = ::getpwnam(userName);
         if (::geteuid() != 0 || user == nullptr)
             return notPossible;
-        const uid_t uid = user->pw_uid;
-        const gid_t gid = user->pw_gid;
-
-        const pid_t child = ::fork();
-        if (child < 0)
-            return errno;
-        if (child == 0)
-        {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-                ::_exit(switchFailed);
-            const int error = makeIn(folder);
-            ::_exit(error < switchFailed ? error : switchFailed - 1);
-        }
-
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0)
-        {
-            if (errno != EINTR)
-                return errno;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : switchFailed;
+        return runAsUser(user->pw_uid, user->pw_gid,
+                         [&]
+                         {
+                             const int error = makeIn(folder);
+                             return error < switchFailed ? error : switchFailed - 1;
+                         });
     }
 
     // makeInAs could not run the plan as another user.
     static constexpr int notPossible = -1;
-    // The child could not switch to the user (or died).
-    static constexpr int switchFailed = 126;
+    // The child could not be made, could not switch to the user, or died.
+    static constexpr int switchFailed = runAsUserFailed;
 
 private:
     enum class Kind

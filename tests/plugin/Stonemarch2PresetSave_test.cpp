@@ -7,6 +7,7 @@
 // in `interposed()`: another user's act at a given moment of the save, a
 // rename that fails, known random bytes.
 
+#include "RunAsUser.h"
 #include "Stonemarch2AudioProcessor.h"
 #include "TemporaryFolder.h"
 #include "TestNames.h"
@@ -25,12 +26,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -281,26 +280,18 @@ struct OtherUser
 // only make system calls on data made beforehand (see make).
 bool runAs(const OtherUser& user, const std::function<bool()>& act)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-    {
-        // The save may run under a file-size limit, which the child inherits.
-        rlimit limit {};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0
-            || ::setresuid(user.uid, user.uid, user.uid) != 0)
-            ::_exit(2);
-        ::_exit(act() ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return stonemarchtest::runAsUser(user.uid, user.gid,
+                                     [&]
+                                     {
+                                         // The save may run under a file-size limit, which the
+                                         // child inherits; up to the hard limit needs no root.
+                                         rlimit limit {};
+                                         ::getrlimit(RLIMIT_FSIZE, &limit);
+                                         limit.rlim_cur = limit.rlim_max;
+                                         ::setrlimit(RLIMIT_FSIZE, &limit);
+                                         return act() ? 0 : 1;
+                                     })
+           == 0;
 }
 
 // Saves from a clean slate: the replaced functions only do their work.
